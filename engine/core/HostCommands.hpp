@@ -1,0 +1,28 @@
+#pragma once
+// The three services the game asks of the host. Each is answered asynchronously on the event loop:
+// exactly one of the two callbacks runs, at a later turn, never inside the call.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace core {
+
+class HostCommands {
+public:
+    using OnError = std::function<void(const std::string& why)>;
+    virtual ~HostCommands() = default;
+
+    // Ends the process with `exitCode` (after the current callback returns).
+    virtual void exit(int exitCode) = 0;
+    // Joins `path` to the base directory named by `directory` (17: the resource directory) without
+    // checking that the file exists.
+    static constexpr int kResourceDirectory = 17;
+    virtual void resolvePath(const std::string& path, int directory, std::function<void(std::string)> onResult,
+                             OnError onError) = 0;
+    // Reads a whole file inside the read scope.
+    virtual void readFile(const std::string& path, std::function<void(std::vector<std::uint8_t>)> onResult,
+                          OnError onError) = 0;
+};
+
+} // namespace core

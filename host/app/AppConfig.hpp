@@ -1,0 +1,62 @@
+#pragma once
+// The application's fixed configuration: complete at build time, never read from a file or the
+// command line, never changed at run time.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace host {
+
+struct SemanticVersion {
+    int major, minor, patch;
+    auto operator<=>(const SemanticVersion&) const = default;
+};
+
+struct WindowConfig {
+    std::string_view label = "main";
+    std::string_view startDocument = "index.html";
+    std::string_view title = "Vellorian Alpha";
+    double width = 800, height = 600;  // logical pixels, whenever the window is not full-screen
+    bool centered = false;             // the system places the window
+    bool fullscreen = true;            // borderless, on the monitor that holds it, no mode change
+    bool resizable = false;
+    bool minimizable = true, maximizable = true, closable = true;
+    bool maximized = false;
+    bool visible = true;
+    bool focused = true;
+    bool decorations = true;
+    bool transparent = false;
+    bool alwaysOnTop = false;
+    bool contentProtected = false;
+    bool skipTaskbar = false;
+    std::string_view theme = "";  // empty: follows the system
+};
+
+struct UpdaterConfig {
+    bool active = true;
+    bool dialog = true;
+    // The path template, stored percent-encoded; the host name is ours.
+    std::string_view endpoint =
+        "https://updates.vellorian.dev/vellorian/v1/%7B%7Btarget%7D%7D/%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
+    std::string_view windowsInstallMode = "passive";
+};
+
+struct AppConfig {
+    std::string_view productName = "Vellorian";
+    SemanticVersion version{0, 0, 1};
+    std::string_view versionText = "0.0.1";
+    std::string_view description = "Vellorian";
+    std::string_view author = "the Vellorian team";
+    std::string_view identifier = "com.vellorian.vellorian";
+    WindowConfig window;
+    // "$RESOURCE/**/*": every file at any depth below the resource directory (the executable's folder).
+    std::string_view fileReadScope = "$RESOURCE/**/*";
+    UpdaterConfig updater;
+};
+
+inline constexpr AppConfig kAppConfig{};
+
+// The window icon: 16 x 16 RGBA (1,024 bytes), a small laurel-green "V" on a dark-red disc.
+const std::array<std::uint8_t, 16 * 16 * 4>& windowIcon();
+
+} // namespace host

@@ -1,0 +1,140 @@
+#include "host/app/HostLoop.hpp"
+
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Window.hpp"
+#include "host/app/AppConfig.hpp"
+#include "host/app/HostServices.hpp"
+#include "src/main/GameRoot.hpp"
+#include "state/Stores.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <spdlog/spdlog.h>
+
+#ifdef VELLORIAN_HAS_ASSET_TABLE
+#include "host/assettable/AssetTable.hpp"
+#endif
+
+namespace host {
+namespace {
+
+#ifndef VELLORIAN_HAS_ASSET_TABLE
+struct NoAssets final : assets::AssetSource {
+    std::optional<assets::AssetFile> read(std::string_view) const override { return std::nullopt; }
+};
+#endif
+
+// Frames are paced to the display's refresh rate even where swapping does not wait for it
+// (a virtual X server, a driver without vsync), so an idle menu does not spin a core.
+double frameIntervalMs(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    const int hz = (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+                       ? mode.refresh_rate : 60;
+    return 1000.0 / hz;
+}
+
+platform::WindowDesc windowDesc() {
+    const auto& w = kAppConfig.window;
+    return platform::WindowDesc{
+        .label = std::string(w.label),
+        .title = std::string(w.title),
+        .width = static_cast<int>(w.width),
+        .height = static_cast<int>(w.height),
+        .fullscreen = w.fullscreen,
+        .resizable = w.resizable,
+        .visible = w.visible,
+        .focused = w.focused,
+        .iconRgba = windowIcon(),
+    };
+}
+
+bool isCloseRequest(const SDL_Event& e) {
+    return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+}
+
+} // namespace
+
+int runApplication() {
+    core::SteadyClock clock;
+    core::EventLoop loop(clock);
+    loop.setDispatchScope([](const core::Task& task) {
+        state::Batch batch;
+        task();
+    });
+
+    // Per-user data: the log file and the key-value store (the settings record) live there.
+    const std::filesystem::path dataFolder = platform::userDataFolder(std::string(kAppConfig.identifier));
+    if (!dataFolder.empty()) core::openLogFile(dataFolder / "vellorian.log");
+    platform::FileKeyValueStore storage(dataFolder);
+    if (!storage.available()) spdlog::warn("No per-user storage folder; settings are kept for this run only");
+    state::stores().settings.attachStorage(&storage);
+
+    HostServices services(loop, executableFolder());
+#ifdef VELLORIAN_HAS_ASSET_TABLE
+    const AssetTable& assetTable = AssetTable::instance();
+#else
+    const NoAssets assetTable;
+#endif
+
+    platform::Window window(windowDesc());
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    loop.setWakeup([wakeEvent] {
+        SDL_Event e{};
+        e.type = wakeEvent;
+        SDL_PushEvent(&e);
+    });
+
+    [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
+    std::unique_ptr<game::GameRoot> root;
+#ifdef VELLORIAN_HAS_GAME
+    root = game::createGameRoot(context);
+#endif
+
+    const double frameMs = frameIntervalMs(window.sdl());
+    double lastFrame = clock.nowMs();
+    bool closed = false;
+    auto handle = [&](const SDL_Event& e) {
+        if (isCloseRequest(e)) closed = true;
+        else if (root && e.type != wakeEvent) loop.dispatch([&] { root->handleEvent(e); });
+    };
+
+    while (!closed && !loop.quitRequested()) {
+        // Sleep until input arrives, a timer is due or the next frame is due.
+        const double untilFrame = lastFrame + frameMs - clock.nowMs();
+        double wait = loop.msUntilNextDue().value_or(250.0);
+        if (root) wait = std::min(wait, std::max(0.0, untilFrame));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait))))) {
+            handle(e);
+            while (!closed && SDL_PollEvent(&e)) handle(e);
+        }
+        if (closed || loop.quitRequested()) break;
+        loop.runDue();
+
+        const double now = clock.nowMs();
+        if (now - lastFrame >= frameMs - 0.5 && loop.takeFrameRequest()) {
+            const double dt = (now - lastFrame) / 1000.0;
+            lastFrame = now;
+            loop.runFrame(dt);
+            if (root) {
+                loop.dispatch([&] { root->drawFrame(dt); });
+            } else {
+                glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            window.swap();
+        }
+    }
+    root.reset();
+    const int code = closed ? 0 : loop.exitCode();
+    spdlog::info("Exiting with code {}", code);
+    return code;
+}
+
+} // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// The host's answers to the game's three commands. Every answer is posted to the event loop, so it
+// arrives at a later turn, never inside the request.
+//
+// readFile admits only regular files that lie, after ".." and symbolic links are resolved, below the
+// resource directory (the executable's folder) or below the `packages` folder beside it, the one other
+// folder the game reads. Anything else answers through the error callback with the reason.
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/HostCommands.hpp"
+
+#include <filesystem>
+
+namespace host {
+
+class HostServices final : public core::HostCommands {
+public:
+    HostServices(core::EventLoop& loop, std::filesystem::path resourceDir);
+
+    void exit(int exitCode) override;
+    void resolvePath(const std::string& path, int directory, std::function<void(std::string)> onResult,
+                     OnError onError) override;
+    void readFile(const std::string& path, std::function<void(std::vector<std::uint8_t>)> onResult,
+                  OnError onError) override;
+
+    const std::filesystem::path& resourceDir() const { return resourceDir_; }
+    // The folders readFile admits (canonical).
+    std::vector<std::filesystem::path> readScope() const;
+
+private:
+    core::EventLoop& loop_;
+    std::filesystem::path resourceDir_;
+};
+
+// The folder that holds the running executable.
+std::filesystem::path executableFolder();
+
+} // namespace host

@@ -1,0 +1,24 @@
+// The native entry point: builds the configuration, the stores, the window and the game, then turns
+// the event loop until the window is closed (exit code 0) or the game asks to exit.
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/platform/KeyValueStore.hpp"
+#include "engine/platform/Window.hpp"
+#include "host/app/AppConfig.hpp"
+#include "host/app/HostServices.hpp"
+#include "host/app/HostLoop.hpp"
+#include "state/Stores.hpp"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+int main(int, char**) {
+    try {
+        return host::runApplication();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "running the application failed: %s\n", e.what());
+        return 1;
+    }
+}

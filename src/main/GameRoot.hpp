@@ -1,0 +1,33 @@
+#pragma once
+// What the host runs: the game's root, created once the window exists. The host owns the event
+// loop and the window, turns the loop, hands every input event to the root and asks it to draw a
+// frame whenever the loop has a frame request.
+#include "engine/core/EventLoop.hpp"
+#include "engine/assets/AssetSource.hpp"
+#include "engine/core/HostCommands.hpp"
+#include "engine/platform/Window.hpp"
+
+#include <memory>
+
+namespace game {
+
+struct HostContext {
+    core::EventLoop& loop;
+    platform::Window& window;
+    core::HostCommands& host;          // exit, resolvePath, readFile
+    const assets::AssetSource& assets;  // the embedded asset table
+};
+
+class GameRoot {
+public:
+    virtual ~GameRoot() = default;
+    // Called for every SDL event (already inside the loop's dispatch scope).
+    virtual void handleEvent(const SDL_Event& event) = 0;
+    // Draws one frame into the window's default framebuffer; the host swaps afterwards.
+    virtual void drawFrame(double deltaSeconds) = 0;
+};
+
+// Defined by src/main (the App). Until then the host shows a black window.
+std::unique_ptr<GameRoot> createGameRoot(HostContext& context);
+
+} // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The interface texts that follow the player's language. `currentLanguage()` is the table named by
+// the settings store's `language`; a language with no table falls back to English.
+#include <string>
+#include <string_view>
+
+namespace state {
+
+struct LanguageTable {
+    std::string_view _id;
+    std::string_view _name;
+    struct MainMenu {
+        struct Buttons {
+            std::string_view newGame, loadGame, settings, devGame, quitGame, start, load, save;
+        } buttons;
+    } mainmenu;
+    struct Settings {
+        struct Inputs {
+            std::string_view musicVolume, musicVolumeDescription, sfxVolume, sfxVolumeDescription, debug,
+                debugDescription, debugUnits, debugUnitsDescription, enabled, disabled, renderResolution,
+                renderResolutionDescription, smaa, smaaDescription;
+        } inputs;
+    } settings;
+    struct Time {
+        struct TodNames {
+            std::string_view morning, noon, afternoon, evening, night;
+        } todNames;
+    } time;
+    struct Loaders {
+        std::string_view loading;
+    } loaders;
+};
+
+const LanguageTable& englishTable();
+const LanguageTable& frenchTable();
+// The table for `id` ("en", "fr"); English for any other id.
+const LanguageTable& languageTable(std::string_view id);
+// The table of the settings store's current `language`.
+const LanguageTable& currentLanguage();
+
+} // namespace state

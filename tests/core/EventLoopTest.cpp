@@ -1,0 +1,128 @@
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/Random.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct LoopFixture : ::testing::Test {
+    core::ManualClock clock;
+    core::EventLoop loop{clock};
+    std::vector<std::string> fired;
+
+    void advanceAndRun(double ms) {
+        clock.advance(ms);
+        loop.runDue();
+    }
+};
+
+TEST_F(LoopFixture, OneShotFiresOnceAtItsTime) {
+    auto t = loop.setTimeout(1000, [&] { fired.push_back("t"); });
+    advanceAndRun(999);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(t.active());
+    advanceAndRun(1);
+    EXPECT_EQ(fired, std::vector<std::string>{"t"});
+    EXPECT_FALSE(t.active());
+    advanceAndRun(5000);
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(LoopFixture, RepeatingTimerCatchesUpWhenTheLoopTurnsLate) {
+    int count = 0;
+    auto t = loop.setInterval(10, [&] { ++count; });
+    advanceAndRun(35);  // due at 10, 20, 30
+    EXPECT_EQ(count, 3);
+    advanceAndRun(5);   // 40
+    EXPECT_EQ(count, 4);
+}
+
+TEST_F(LoopFixture, EqualDueTimesFireInSchedulingOrder) {
+    auto a = loop.setInterval(5, [&] { fired.push_back("a"); });
+    auto b = loop.setTimeout(10, [&] { fired.push_back("b"); });
+    auto c = loop.setInterval(5, [&] { fired.push_back("c"); });
+    advanceAndRun(10);
+    EXPECT_EQ(fired, (std::vector<std::string>{"a", "c", "a", "b", "c"}));
+}
+
+TEST_F(LoopFixture, DestroyingOrCancellingTheHandleStopsTheTimer) {
+    int count = 0;
+    {
+        auto t = loop.setInterval(1, [&] { ++count; });
+        advanceAndRun(2);
+    }
+    advanceAndRun(10);
+    EXPECT_EQ(count, 2);
+
+    core::Timer self;
+    self = loop.setInterval(1, [&] { ++count; self.cancel(); });
+    advanceAndRun(10);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(loop.activeTimers(), 0u);
+}
+
+TEST_F(LoopFixture, TimerCreatedDuringDispatchWaitsForTheNextTurn) {
+    core::Timer inner;
+    auto outer = loop.setTimeout(0, [&] {
+        fired.push_back("outer");
+        inner = loop.setTimeout(0, [&] { fired.push_back("inner"); });
+    });
+    loop.runDue();
+    EXPECT_EQ(fired, std::vector<std::string>{"outer"});
+    loop.runDue();
+    EXPECT_EQ(fired, (std::vector<std::string>{"outer", "inner"}));
+}
+
+TEST_F(LoopFixture, PostedTasksRunInOrderFromAnyThreadInsideTheDispatchScope) {
+    int scopes = 0;
+    loop.setDispatchScope([&](const core::Task& t) { ++scopes; t(); });
+    std::thread worker([&] { loop.post([&] { fired.push_back("worker"); }); });
+    worker.join();
+    loop.post([&] { fired.push_back("main"); });
+    EXPECT_EQ(loop.msUntilNextDue(), 0.0);
+    loop.runDue();
+    EXPECT_EQ(fired, (std::vector<std::string>{"worker", "main"}));
+    EXPECT_EQ(scopes, 2);
+}
+
+TEST_F(LoopFixture, ReportsTimeUntilTheNextTimer) {
+    EXPECT_FALSE(loop.msUntilNextDue().has_value());
+    auto t = loop.setTimeout(250, [] {});
+    clock.advance(100);
+    EXPECT_DOUBLE_EQ(*loop.msUntilNextDue(), 150);
+}
+
+TEST_F(LoopFixture, FrameHandlersGetTheDeltaAndQuitKeepsTheFirstCode) {
+    double seen = 0;
+    auto c = loop.onFrame([&](double dt) { seen = dt; });
+    EXPECT_TRUE(loop.takeFrameRequest());   // the first frame is always requested
+    EXPECT_FALSE(loop.takeFrameRequest());
+    loop.requestFrame();
+    EXPECT_TRUE(loop.takeFrameRequest());
+    loop.runFrame(0.016);
+    EXPECT_DOUBLE_EQ(seen, 0.016);
+    loop.quit(3);
+    loop.quit(0);
+    EXPECT_TRUE(loop.quitRequested());
+    EXPECT_EQ(loop.exitCode(), 3);
+}
+
+TEST(Random, DrawsStayInTheHalfOpenUnitInterval) {
+    core::seedRandom(42);
+    double lo = 1, hi = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double r = core::random();
+        ASSERT_GE(r, 0.0);
+        ASSERT_LT(r, 1.0);
+        lo = std::min(lo, r);
+        hi = std::max(hi, r);
+    }
+    EXPECT_LT(lo, 0.001);
+    EXPECT_GT(hi, 0.999);
+    for (int i = 0; i < 1000; ++i) ASSERT_LT(core::randomIndex(3), 3u);
+}
+
+} // namespace
