@@ -1,0 +1,181 @@
+#include "engine/ui/Overlay.hpp"
+
+#include <imgui_freetype.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace ui {
+namespace {
+
+// Latin-1, the dashes, quotes and ellipsis of General Punctuation (the texts use "—", "’" and "..."),
+// and the accented letters of French.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2010, 0x2027, 0};
+
+} // namespace
+
+Overlay::Overlay(OverlayDesc desc) : desc_(std::move(desc)) {
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // window placement is ours; never write imgui.ini next to the game
+    io.LogFilename = nullptr;
+    io.UserData = this;
+    io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    ImGui::StyleColorsLight();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowBorderSize = 0;
+    style.WindowPadding = ImVec2(0, 0);
+    style.ItemSpacing = ImVec2(0, 0);
+    style.FrameBorderSize = 0;
+    style.Colors[ImGuiCol_NavHighlight] = ImVec4(0, 0, 0, 0);
+
+    if (desc_.window) {
+        if (!ImGui_ImplSDL2_InitForOpenGL(desc_.window, desc_.glContext) ||
+            !ImGui_ImplOpenGL3_Init(desc_.glslVersion)) {
+            ImGui::DestroyContext(context_);
+            throw std::runtime_error("Cannot start the interface layer on this window");
+        }
+        backends_ = true;
+    } else {
+        width_ = desc_.headlessWidth;
+        height_ = desc_.headlessHeight;
+    }
+    measure();
+    rebuildFonts();
+}
+
+Overlay::~Overlay() {
+    ImGui::SetCurrentContext(context_);
+    if (backends_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+    }
+    ImGui::DestroyContext(context_);
+}
+
+Overlay& Overlay::current() {
+    auto* self = static_cast<Overlay*>(ImGui::GetIO().UserData);
+    IM_ASSERT(self && "ui::Overlay::current(): create a ui::Overlay before drawing the interface");
+    return *self;
+}
+
+bool Overlay::processEvent(const SDL_Event& event) {
+    if (!backends_) return false;
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (event.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return io.WantTextInput;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+    default: return false;
+    }
+}
+
+void Overlay::measure() {
+    if (!desc_.window) return;
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(desc_.window, &w, &h);
+    SDL_GL_GetDrawableSize(desc_.window, &dw, &dh);
+    width_ = static_cast<float>(w);
+    height_ = static_cast<float>(h);
+    ratio_ = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    if (!(ratio_ > 0)) ratio_ = 1;
+}
+
+void Overlay::setHeadlessSize(float w, float h, float pixelRatio) {
+    width_ = w;
+    height_ = h;
+    ratio_ = pixelRatio;
+}
+
+void Overlay::rebuildFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    fonts_.clear();
+    std::vector<float> sizes = desc_.fontSizes;
+    for (float v : desc_.fontSizesVh) sizes.push_back(std::max(1.0f, std::round(v * height_ / 100.0f)));
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    for (float px : sizes) {
+        ImFontConfig config;
+        config.SizePixels = px * ratio_;
+        config.OversampleH = config.OversampleV = 1;
+        ImFont* font = nullptr;
+        if (!desc_.fontData.empty()) {
+            // The atlas reads the bytes in place; they live in desc_ as long as the overlay.
+            config.FontDataOwnedByAtlas = false;
+            font = io.Fonts->AddFontFromMemoryTTF(desc_.fontData.data(), static_cast<int>(desc_.fontData.size()),
+                                                  px * ratio_, &config, kGlyphRanges);
+        } else {
+            font = io.Fonts->AddFontDefault(&config);
+        }
+        if (!font) continue;
+        // Drawn at logical size: glyphs rasterised at device density, scaled back by the ratio.
+        font->Scale = 1.0f / ratio_;
+        fonts_.emplace_back(px, font);
+    }
+    if (!io.Fonts->Build()) {
+        spdlog::error("Cannot build the interface font atlas; falling back to the built-in font");
+        io.Fonts->Clear();
+        fonts_.clear();
+        ImFont* font = io.Fonts->AddFontDefault();
+        fonts_.emplace_back(13.0f, font);
+        io.Fonts->Build();
+    }
+    if (!fonts_.empty()) io.FontDefault = fonts_.front().second;
+    if (backends_) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    } else {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
+    }
+    builtWidth_ = width_;
+    builtHeight_ = height_;
+    builtRatio_ = ratio_;
+    ++rebuilds_;
+}
+
+void Overlay::beginFrame(double deltaSeconds) {
+    ImGui::SetCurrentContext(context_);
+    measure();
+    const bool vhSizes = !desc_.fontSizesVh.empty();
+    if (ratio_ != builtRatio_ || (vhSizes && height_ != builtHeight_)) rebuildFonts();
+    ImGuiIO& io = ImGui::GetIO();
+    if (backends_) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+    } else {
+        io.DisplaySize = ImVec2(width_, height_);
+        io.DisplayFramebufferScale = ImVec2(ratio_, ratio_);
+        io.DeltaTime = static_cast<float>(deltaSeconds > 0 ? deltaSeconds : 1.0 / 60.0);
+    }
+    ImGui::NewFrame();
+}
+
+void Overlay::endFrame() {
+    ImGui::SetCurrentContext(context_);
+    ImGui::Render();
+    if (backends_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+ImFont* Overlay::font(float px) const {
+    ImFont* best = nullptr;
+    float bestDiff = 1e30f;
+    for (const auto& [size, f] : fonts_) {
+        const float d = std::fabs(size - px);
+        if (d < bestDiff) { bestDiff = d; best = f; }
+    }
+    return best ? best : ImGui::GetFont();
+}
+
+} // namespace ui

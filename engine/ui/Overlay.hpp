@@ -1,0 +1,77 @@
+#pragma once
+// The interface layer: one Dear ImGui context drawn over the 3D views, with the SDL2 and OpenGL3
+// back ends and fonts rasterised by FreeType.
+//
+// Everything is laid out in logical pixels. On a display scaled to 150 % or 200 % the fonts are
+// rasterised at that density and drawn back at logical size, so text keeps its proportions and
+// stays sharp. The font sizes that depend on the window (such as 4vh) are rebuilt whenever the
+// window's size or pixel ratio changes.
+//
+// Without a window (OverlayDesc::window null) the overlay runs headless: no back end, a size set
+// by the caller and mouse input written by the caller, which is how tests drive the widgets.
+#include <imgui.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+struct OverlayDesc {
+    SDL_Window* window = nullptr;  // null: headless
+    void* glContext = nullptr;
+    const char* glslVersion = "#version 330 core";
+    // The interface font (TTF or OTF). Empty: ImGui's built-in font (tests, or a missing asset).
+    std::vector<std::uint8_t> fontData;
+    // Font sizes in logical px, and sizes in hundredths of the window height (4 for 4vh).
+    std::vector<float> fontSizes = {16};
+    std::vector<float> fontSizesVh;
+    float headlessWidth = 1280, headlessHeight = 720;
+};
+
+class Overlay {
+public:
+    explicit Overlay(OverlayDesc desc);
+    ~Overlay();
+    Overlay(const Overlay&) = delete;
+    Overlay& operator=(const Overlay&) = delete;
+
+    // Feeds an SDL event to ImGui. Returns true when ImGui wants it for itself (a text field that
+    // has the keyboard, for instance).
+    bool processEvent(const SDL_Event& event);
+    // Starts a frame: refreshes the fonts when the size changed, then ImGui's NewFrame.
+    void beginFrame(double deltaSeconds = 1.0 / 60.0);
+    // Ends the frame and draws it into the bound framebuffer (headless: only finishes the frame).
+    void endFrame();
+
+    // The built font closest to `px` logical pixels (`vh`: in hundredths of the window height).
+    ImFont* font(float px) const;
+    ImFont* fontVh(float vh) const { return font(vh * height() / 100.0f); }
+
+    float width() const { return width_; }
+    float height() const { return height_; }
+    float pixelRatio() const { return ratio_; }
+    float vh(float n) const { return n * height_ / 100.0f; }
+    float vw(float n) const { return n * width_ / 100.0f; }
+    std::size_t fontRebuilds() const { return rebuilds_; }
+
+    void setHeadlessSize(float w, float h, float pixelRatio = 1);
+    // The overlay of the current ImGui context (set while an Overlay lives).
+    static Overlay& current();
+
+private:
+    void measure();
+    void rebuildFonts();
+
+    OverlayDesc desc_;
+    ImGuiContext* context_ = nullptr;
+    bool backends_ = false;
+    float width_ = 0, height_ = 0, ratio_ = 1;
+    float builtWidth_ = -1, builtHeight_ = -1, builtRatio_ = -1;
+    std::vector<std::pair<float, ImFont*>> fonts_;  // logical size, font
+    std::size_t rebuilds_ = 0;
+};
+
+} // namespace ui
