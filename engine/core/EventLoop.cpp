@@ -89,6 +89,8 @@ void EventLoop::cancel(std::uint64_t id) {
     if (!s) return;
     // The queue entry stays behind and is dropped when it comes up (its generation no longer matches).
     s->active = false;
+    // A timer that cancels itself from its own callback must not destroy the function that runs.
+    if (id == runningId_) retired_ = std::move(s->task);
     s->task = nullptr;
     ++s->generation;
     --activeCount_;
@@ -134,19 +136,20 @@ std::size_t EventLoop::runDue() {
         queue_.pop();
         Slot* s = slotFor(due.id);
         if (!s) continue;  // cancelled
-        Task task;
         if (s->periodMs > 0) {
             double next = due.atMs + s->periodMs;
             if (next < now - kMaxBacklogMs) next = now;
             // Catch-up entries keep an order below the limit so they still run in this turn.
             queue_.push({next, next <= now ? due.order : nextOrder_++, due.id});
-            // Copy: the callback may cancel its own timer, which drops the slot's task.
-            task = s->task;
+            runningId_ = due.id;
+            dispatch(s->task);  // `s` may dangle after this: the callback can add timers
+            runningId_ = 0;
+            retired_ = nullptr;
         } else {
-            task = std::move(s->task);
+            Task task = std::move(s->task);
             cancel(due.id);
+            dispatch(task);
         }
-        dispatch(task);
         ++ran;
     }
     return ran;

@@ -14,6 +14,7 @@
 #include "engine/core/Signal.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -100,7 +101,7 @@ private:
     struct Slot {
         Task task;
         double periodMs = 0;  // 0: one-shot
-        std::uint32_t generation = 0;
+        std::uint32_t generation = 1;  // ids are never 0
         bool active = false;
     };
     struct Due {
@@ -117,11 +118,13 @@ private:
     const Slot* slotFor(std::uint64_t id) const;
 
     Clock& clock_;
-    std::vector<Slot> slots_;
+    std::deque<Slot> slots_;  // a deque: a running callback's slot never moves when timers are added
     std::vector<std::uint32_t> freeSlots_;
     std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;
     std::uint64_t nextOrder_ = 0;
     std::size_t activeCount_ = 0;
+    std::uint64_t runningId_ = 0;  // the repeating timer whose callback runs now
+    Task retired_;                 // its function, when it cancelled itself
 
     mutable std::mutex postedMutex_;
     std::vector<Task> posted_;

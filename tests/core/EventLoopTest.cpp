@@ -64,6 +64,18 @@ TEST_F(LoopFixture, DestroyingOrCancellingTheHandleStopsTheTimer) {
     EXPECT_EQ(loop.activeTimers(), 0u);
 }
 
+TEST_F(LoopFixture, CallbackMayScheduleManyTimersAndStillUseItsCaptures) {
+    std::vector<core::Timer> made;
+    std::string name = "spawner";
+    auto spawner = loop.setInterval(1, [&, name] {
+        for (int i = 0; i < 200; ++i) made.push_back(loop.setTimeout(1000, [] {}));
+        fired.push_back(name);  // the capture must still be alive after the slots grew
+    });
+    advanceAndRun(2);
+    EXPECT_EQ(fired, (std::vector<std::string>{"spawner", "spawner"}));
+    EXPECT_EQ(loop.activeTimers(), 401u);
+}
+
 TEST_F(LoopFixture, TimerCreatedDuringDispatchWaitsForTheNextTurn) {
     core::Timer inner;
     auto outer = loop.setTimeout(0, [&] {
