@@ -21,35 +21,43 @@ TEST_F(StoresFixture, MenuScreenTogglesWhenAskedForTheOpenScreen) {
     EXPECT_EQ(s.menu->menuScreen, "quit");
 }
 
-struct TimeCase {
-    const char* name;
-    void (state::TimeConfigStore::*setter)(double);
-    double state::TimeConfigState::*field;
-    double value;
-    double expected;
-};
-
 TEST_F(StoresFixture, TimeSettersKeepTheCurrentValueOutOfBounds) {
-    using S = state::TimeConfigStore;
-    using T = state::TimeConfigState;
-    const TimeCase cases[] = {
-        {"multiplier 1001", &S::setTimeMultiplier, &T::timeMultiplier, 1001, 1},
-        {"multiplier -1", &S::setTimeMultiplier, &T::timeMultiplier, -1, 1},
-        {"multiplier 0", &S::setTimeMultiplier, &T::timeMultiplier, 0, 0},
-        {"multiplier 1000", &S::setTimeMultiplier, &T::timeMultiplier, 1000, 1000},
-        {"multiplier NaN", &S::setTimeMultiplier, &T::timeMultiplier, NAN, 1},
-        {"hours 0.5", &S::setHoursInDay, &T::hoursInDay, 0.5, 24},
-        {"hours 1.5", &S::setHoursInDay, &T::hoursInDay, 1.5, 1.5},
-        {"hours infinity", &S::setHoursInDay, &T::hoursInDay, INFINITY, 24},
-        {"minutes 1", &S::setMinutesInHour, &T::minutesInHour, 1, 1},
-        {"seconds 0", &S::setSecondsInMinute, &T::secondsInMinute, 0, 60},
-        {"night 1", &S::setNightProportion, &T::nightProportion, 1, 1},
-        {"night 1.01", &S::setNightProportion, &T::nightProportion, 1.01, 0.25},
+    using Store = state::TimeConfigStore;
+    using State = state::TimeConfigState;
+    struct Case {
+        const char* name;
+        void (*set)(Store&, double);
+        double (*get)(const State&);
+        double value, expected;
+    };
+    auto multiplier = [](Store& t, double v) { t.setTimeMultiplier(v); };
+    auto getMultiplier = [](const State& t) { return t.timeMultiplier; };
+    auto hours = [](Store& t, double v) { t.setHoursInDay(v); };
+    auto getHours = [](const State& t) { return t.hoursInDay; };
+    auto minutes = [](Store& t, double v) { t.setMinutesInHour(v); };
+    auto getMinutes = [](const State& t) { return t.minutesInHour; };
+    auto seconds = [](Store& t, double v) { t.setSecondsInMinute(v); };
+    auto getSeconds = [](const State& t) { return t.secondsInMinute; };
+    auto night = [](Store& t, double v) { t.setNightProportion(v); };
+    auto getNight = [](const State& t) { return t.nightProportion; };
+    const Case cases[] = {
+        {"multiplier 1001", multiplier, getMultiplier, 1001, 1},
+        {"multiplier -1", multiplier, getMultiplier, -1, 1},
+        {"multiplier 0", multiplier, getMultiplier, 0, 0},
+        {"multiplier 1000", multiplier, getMultiplier, 1000, 1000},
+        {"multiplier NaN", multiplier, getMultiplier, NAN, 1},
+        {"hours 0.5", hours, getHours, 0.5, 24},
+        {"hours 1.5", hours, getHours, 1.5, 1.5},
+        {"hours infinity", hours, getHours, INFINITY, 24},
+        {"minutes 1", minutes, getMinutes, 1, 1},
+        {"seconds 0", seconds, getSeconds, 0, 60},
+        {"night 1", night, getNight, 1, 1},
+        {"night 1.01", night, getNight, 1.01, 0.25},
     };
     for (const auto& c : cases) {
         state::resetStores();
-        (s.time.*c.setter)(c.value);
-        EXPECT_EQ(s.time.state().*c.field, c.expected) << c.name;
+        c.set(s.time, c.value);
+        EXPECT_EQ(c.get(s.time.state()), c.expected) << c.name;
     }
 }
 
