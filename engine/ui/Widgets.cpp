@@ -32,6 +32,39 @@ Rect reserve(float h, float w) {
     return {p.x, p.y, w, h};
 }
 
+Flow::Flow(float x, float w, const Edges& padding, float gap)
+    : x_(x + padding.left), w_(std::max(1.0f, w - padding.left - padding.right)), padding_(padding), gap_(gap) {
+    const float y = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(ImVec2(x_, y));
+    if (padding_.top > 0) ImGui::Dummy(ImVec2(w_, padding_.top));
+}
+
+Flow::~Flow() {
+    const float y = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(ImVec2(x_, y));
+    if (padding_.bottom > 0) ImGui::Dummy(ImVec2(w_, padding_.bottom));
+}
+
+void Flow::gapBefore() {
+    const float y = ImGui::GetCursorScreenPos().y;
+    ImGui::SetCursorScreenPos(ImVec2(x_, y));
+    if (!first_ && gap_ > 0) ImGui::Dummy(ImVec2(w_, gap_));
+    first_ = false;
+}
+
+Rect Flow::next(float h) {
+    gapBefore();
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(w_, std::max(0.0f, h)));
+    return {p.x, p.y, w_, h};
+}
+
+Rect Flow::nested() {
+    gapBefore();
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    return {p.x, p.y, w_, 0};
+}
+
 void beginScrollBody(const char* id, const Rect& r) {
     ImGui::SetCursorScreenPos(topLeft(r));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
@@ -118,8 +151,26 @@ bool checkboxRow(const char* id, const Rect& r, bool* checked, std::string_view 
     return clicked;
 }
 
-NumberFieldResult numberField(const char* id, const Rect& r, std::string* text, float padding, const ControlStyle& s) {
+namespace {
+struct Replacement {
+    std::string text;
+    bool pending;
+};
+int replaceText(ImGuiInputTextCallbackData* data) {
+    auto* r = static_cast<Replacement*>(data->UserData);
+    if (r->pending && data->EventFlag == ImGuiInputTextFlags_CallbackAlways) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, r->text.c_str());
+        r->pending = false;
+    }
+    return 0;
+}
+} // namespace
+
+NumberFieldResult numberField(const char* id, const Rect& r, std::string* text, float padding, const ControlStyle& s,
+                              bool replace) {
     NumberFieldResult out;
+    Replacement replacement{*text, replace};
     ImGui::SetCursorScreenPos(topLeft(r));
     ImGui::PushItemWidth(r.w);
     ImGui::PushFont(Overlay::current().font(s.fontSize));
@@ -127,7 +178,8 @@ NumberFieldResult numberField(const char* id, const Rect& r, std::string* text, 
     ImGui::PushStyleColor(ImGuiCol_Text, s.text);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding, padding));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4);
-    out.edited = ImGui::InputText(id, text, ImGuiInputTextFlags_CharsDecimal);
+    out.edited = ImGui::InputText(id, text, ImGuiInputTextFlags_CharsDecimal | ImGuiInputTextFlags_CallbackAlways,
+                                  replaceText, &replacement);
     out.deactivated = ImGui::IsItemDeactivated();
     out.active = ImGui::IsItemActive();
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);

@@ -23,6 +23,30 @@ void endLayer();
 // remaining width), and returns it in screen coordinates.
 Rect reserve(float h, float w = 0);
 
+// A column laid out down the current window from the cursor: padding around it, `gap` between its
+// items, each item spanning the column's inner width. Nest one column in another with nested().
+class Flow {
+public:
+    // Starts at the current cursor height, between `x` and `x + w` (screen coordinates).
+    Flow(float x, float w, const Edges& padding, float gap);
+    ~Flow();
+    Flow(const Flow&) = delete;
+    Flow& operator=(const Flow&) = delete;
+    // The box of the next item, `h` high.
+    Rect next(float h);
+    // Starts an item whose content is laid out by another Flow: returns its left edge and width.
+    Rect nested();
+    float innerX() const { return x_; }
+    float innerWidth() const { return w_; }
+
+private:
+    void gapBefore();
+    float x_, w_;
+    Edges padding_;
+    float gap_;
+    bool first_ = true;
+};
+
 // A vertically scrolling region covering `r`; the content is laid out with reserve().
 void beginScrollBody(const char* id, const Rect& r);
 void endScrollBody();
@@ -77,8 +101,10 @@ struct NumberFieldResult {
     bool active = false;       // the field has the keyboard focus
 };
 // A one-line field that takes a decimal number, with `padding` around the text and no focus outline.
+// While the field is being edited ImGui keeps its own copy of the text; `replace` true puts `*text`
+// into the field even then (the owner changed it, for instance to the number it reported).
 NumberFieldResult numberField(const char* id, const Rect& r, std::string* text, float padding,
-                              const ControlStyle& style);
+                              const ControlStyle& style, bool replace = false);
 
 // Puts the keyboard focus on the next control drawn.
 void focusNext();
