@@ -1,0 +1,106 @@
+#pragma once
+// Materials. Colours are linear (use hexColor or srgbToLinear for colours given in sRGB).
+#include "engine/render/Texture.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace render {
+
+enum class Side { Front, Back, Double };
+
+// Lets a material's shader set its own uniforms at each draw.
+class UniformSetter {
+public:
+    virtual ~UniformSetter() = default;
+    virtual void set(const char* name, float v) = 0;
+    virtual void set(const char* name, glm::vec2 v) = 0;
+    virtual void set(const char* name, glm::vec3 v) = 0;
+    virtual void set(const char* name, glm::vec4 v) = 0;
+    virtual void set(const char* name, const glm::mat4& v) = 0;
+    virtual void set(const char* name, int v) = 0;
+    virtual void texture(const char* name, const std::shared_ptr<Texture>& t) = 0;
+};
+
+class Material {
+public:
+    virtual ~Material() = default;
+    Side side = Side::Front;
+    bool transparent = false;
+    float opacity = 1;
+    bool depthTest = true;
+    bool depthWrite = true;
+    bool toneMapped = true;
+    bool visible = true;
+};
+
+// Code a unit adds to the standard material's fragment shader. Hook code sees these variables:
+//   vec4 diffuseColor (base colour after the colour map), vec3 normal (view space, after the
+//   normal map), vec2 vUv, vec3 vWorldPosition, vec3 vViewPosition, mat4 viewMatrix.
+// `declarations` go before main (uniforms, samplers, functions); `diffuseColor` runs right after
+// the base colour is known and may replace it; `normal` runs after normal mapping and may replace
+// the normal. Shaders are cached by `key`: two hooks with different code need different keys.
+struct ShaderHooks {
+    std::string key;
+    std::string declarations;
+    std::string diffuseColor;
+    std::string normal;
+    std::function<void(UniformSetter&)> bind;
+    bool empty() const { return key.empty(); }
+};
+
+// Physically based metalness-roughness material.
+class StandardMaterial : public Material {
+public:
+    glm::vec3 color{1.0f};
+    std::shared_ptr<Texture> map, normalMap, aoMap, emissiveMap;
+    glm::vec2 normalScale{1.0f};
+    float aoMapIntensity = 1;
+    float metalness = 0;
+    float roughness = 1;
+    glm::vec3 emissive{0.0f};
+    float emissiveIntensity = 1;
+    bool flatShading = false;
+    bool fog = true;
+    bool vertexColors = false;
+    ShaderHooks hooks;
+};
+
+// Unlit colour.
+class BasicMaterial : public Material {
+public:
+    glm::vec3 color{1.0f};
+    std::shared_ptr<Texture> map;
+    bool vertexColors = false;
+};
+
+// Lines take their vertex colours and are shown exactly as given (no tone mapping).
+class LineMaterial : public Material {
+public:
+    LineMaterial() { toneMapped = false; }
+    glm::vec3 color{1.0f};
+    bool vertexColors = true;
+};
+
+// The Preetham daylight sky, drawn on the inside of a box around the origin at the far plane.
+class SkyMaterial : public Material {
+public:
+    SkyMaterial() {
+        side = Side::Back;
+        depthWrite = false;
+    }
+    float turbidity = 2;
+    float rayleigh = 1;
+    float mieCoefficient = 0.005f;
+    float mieDirectionalG = 0.8f;
+    glm::vec3 sunPosition{0.0f, 1.0f, 0.0f};
+    glm::vec3 up{0.0f, 1.0f, 0.0f};
+};
+
+} // namespace render

@@ -1,0 +1,21 @@
+#pragma once
+// Drawable nodes: a geometry with a material.
+#include "engine/render/Geometry.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Node.hpp"
+
+#include <memory>
+
+namespace render {
+
+class Mesh : public Node {
+public:
+    Mesh() = default;
+    Mesh(std::shared_ptr<Geometry> g, std::shared_ptr<Material> m) : geometry(std::move(g)), material(std::move(m)) {}
+    std::shared_ptr<Geometry> geometry;
+    std::shared_ptr<Material> material;
+    // Drawn after nodes with a lower order (within opaque and within transparent nodes).
+    int renderOrder = 0;
+};
+
+} // namespace render

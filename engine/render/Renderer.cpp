@@ -1,0 +1,664 @@
+#include "engine/render/Renderer.hpp"
+
+#include "engine/render/Color.hpp"
+#include "engine/render/Frustum.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/gl/GlObjects.hpp"
+#include "engine/render/gl/Program.hpp"
+#include "engine/render/gl/Shaders.hpp"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <numeric>
+#include <spdlog/spdlog.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+struct Chunk {
+    GLsizei first = 0;  // in indices
+    GLsizei count = 0;
+    Box3 box;           // local space
+};
+
+struct GeometryGpu {
+    std::weak_ptr<Geometry> owner;
+    std::uint64_t version = 0;
+    gl::VertexArray vao;
+    gl::Buffer positions, normals, uvs, colors, indices;
+    GLsizei elementCount = 0;
+    bool indexed = false;
+    std::vector<Chunk> chunks;  // empty: drawn whole
+};
+
+struct TextureGpu {
+    std::weak_ptr<Texture> owner;
+    std::uint64_t version = 0;
+    gl::TextureName name;
+};
+
+struct ShadowMap {
+    int width = 0, height = 0;
+    gl::TextureName depth;
+    gl::Framebuffer fbo;
+};
+
+// Spatially ordered triangle chunks of a big mesh: triangles are binned by centroid into a grid
+// over the two widest axes of the bounds, and each cell's triangles become one contiguous range.
+std::vector<Chunk> buildChunks(const Geometry& g, std::vector<std::uint32_t>& indices, std::size_t perChunk) {
+    const std::size_t tris = g.triangleCount();
+    const Box3& box = g.boundingBox();
+    glm::vec3 ext = box.max - box.min;
+    int axes[3] = {0, 1, 2};
+    std::sort(axes, axes + 3, [&](int a, int b) { return ext[a] > ext[b]; });
+    const int ax = axes[0], ay = axes[1];
+    const int cellsPerSide = std::max(1, int(std::ceil(std::sqrt(double(tris) / double(perChunk)))));
+    const int cells = cellsPerSide * cellsPerSide;
+    auto cellOf = [&](glm::vec3 c) {
+        auto k = [&](int a) {
+            const float e = ext[a] > 0 ? (c[a] - box.min[a]) / ext[a] : 0.0f;
+            return std::clamp(int(e * float(cellsPerSide)), 0, cellsPerSide - 1);
+        };
+        return k(ay) * cellsPerSide + k(ax);
+    };
+    std::vector<std::uint32_t> cellOfTri(tris);
+    std::vector<std::size_t> counts(std::size_t(cells) + 1, 0);
+    for (std::size_t t = 0; t < tris; ++t) {
+        std::uint32_t a, b, c;
+        g.triangle(t, a, b, c);
+        cellOfTri[t] = std::uint32_t(cellOf((g.positions[a] + g.positions[b] + g.positions[c]) / 3.0f));
+        ++counts[cellOfTri[t] + 1];
+    }
+    std::partial_sum(counts.begin(), counts.end(), counts.begin());
+    std::vector<std::size_t> cursor(counts.begin(), counts.end() - 1);
+    indices.assign(tris * 3, 0);
+    std::vector<Chunk> chunks(static_cast<std::size_t>(cells));
+    for (std::size_t t = 0; t < tris; ++t) {
+        std::uint32_t a, b, c;
+        g.triangle(t, a, b, c);
+        const std::size_t slot = cursor[cellOfTri[t]]++;
+        indices[3 * slot] = a;
+        indices[3 * slot + 1] = b;
+        indices[3 * slot + 2] = c;
+        Box3& cb = chunks[cellOfTri[t]].box;
+        cb.expand(g.positions[a]);
+        cb.expand(g.positions[b]);
+        cb.expand(g.positions[c]);
+    }
+    std::vector<Chunk> out;
+    for (int i = 0; i < cells; ++i) {
+        const std::size_t n = counts[std::size_t(i) + 1] - counts[std::size_t(i)];
+        if (n == 0) continue;
+        Chunk ch = chunks[std::size_t(i)];
+        ch.first = GLsizei(counts[std::size_t(i)] * 3);
+        ch.count = GLsizei(n * 3);
+        out.push_back(ch);
+    }
+    return out;
+}
+
+template <class T>
+void uploadAttribute(gl::Buffer& buffer, GLuint location, const std::vector<T>& data, GLint components) {
+    if (data.empty()) {
+        buffer.reset();
+        glDisableVertexAttribArray(location);
+        return;
+    }
+    if (!buffer) buffer = gl::makeBuffer();
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+GLint glFilter(Filter f) {
+    switch (f) {
+    case Filter::Nearest: return GL_NEAREST;
+    case Filter::Linear: return GL_LINEAR;
+    case Filter::LinearMipmapLinear: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+    return GL_LINEAR;
+}
+
+GLint glWrap(Wrap w) {
+    switch (w) {
+    case Wrap::Repeat: return GL_REPEAT;
+    case Wrap::ClampToEdge: return GL_CLAMP_TO_EDGE;
+    case Wrap::MirroredRepeat: return GL_MIRRORED_REPEAT;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+class ProgramUniforms final : public UniformSetter {
+public:
+    ProgramUniforms(gl::Program& p, std::function<void(int, const std::shared_ptr<Texture>&)> bindTex, int firstUnit)
+        : p_(p), bindTex_(std::move(bindTex)), unit_(firstUnit) {}
+    void set(const char* n, float v) override { glUniform1f(p_.location(n), v); }
+    void set(const char* n, glm::vec2 v) override { glUniform2fv(p_.location(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, glm::vec3 v) override { glUniform3fv(p_.location(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, glm::vec4 v) override { glUniform4fv(p_.location(n), 1, glm::value_ptr(v)); }
+    void set(const char* n, const glm::mat4& v) override {
+        glUniformMatrix4fv(p_.location(n), 1, GL_FALSE, glm::value_ptr(v));
+    }
+    void set(const char* n, int v) override { glUniform1i(p_.location(n), v); }
+    void texture(const char* n, const std::shared_ptr<Texture>& t) override {
+        bindTex_(unit_, t);
+        glUniform1i(p_.location(n), unit_);
+        ++unit_;
+    }
+
+private:
+    gl::Program& p_;
+    std::function<void(int, const std::shared_ptr<Texture>&)> bindTex_;
+    int unit_;
+};
+
+struct FrameLights {
+    struct Dir {
+        DirectionalLight* light;
+        ShadowMap* shadow;
+        glm::mat4 shadowMatrix;
+    };
+    std::vector<Dir> directional;  // shadow casters first
+    std::vector<PointLight*> point;
+    std::vector<HemisphereLight*> hemisphere;
+    int shadows = 0;
+};
+
+struct DrawItem {
+    Mesh* mesh;
+    float depth;
+};
+
+constexpr int kShadowUnit = 4;
+constexpr int kHookUnit = 8;
+
+} // namespace
+
+struct Renderer::Impl {
+    RendererDesc desc;
+    RenderStats stats;
+    std::unordered_map<const Geometry*, GeometryGpu> geometries;
+    std::unordered_map<const Texture*, TextureGpu> textures;
+    std::unordered_map<const DirectionalLight*, ShadowMap> shadowMaps;
+    std::map<std::string, std::unique_ptr<gl::Program>> programs;
+    std::unique_ptr<gl::Program> depthProgram;
+    gl::VertexArray emptyVao;
+    std::uint64_t frame = 0;
+
+    GeometryGpu& geometry(const std::shared_ptr<Geometry>& g) {
+        GeometryGpu& gpu = geometries[g.get()];
+        if (gpu.vao && gpu.version == g->version() && !gpu.owner.expired()) return gpu;
+        gpu.owner = g;
+        gpu.version = g->version();
+        if (!gpu.vao) gpu.vao = gl::makeVertexArray();
+        glBindVertexArray(gpu.vao.get());
+        uploadAttribute(gpu.positions, 0, g->positions, 3);
+        uploadAttribute(gpu.normals, 1, g->normals, 3);
+        uploadAttribute(gpu.uvs, 2, g->uvs, 2);
+        uploadAttribute(gpu.colors, 3, g->colors, 3);
+        gpu.chunks.clear();
+        std::vector<std::uint32_t> chunked;
+        const std::vector<std::uint32_t>* idx = &g->indices;
+        if (g->topology == Topology::Triangles && g->triangleCount() >= desc.chunkTriangles) {
+            gpu.chunks = buildChunks(*g, chunked, desc.chunkTriangles / 4);
+            idx = &chunked;
+        }
+        gpu.indexed = !idx->empty();
+        if (gpu.indexed) {
+            if (!gpu.indices) gpu.indices = gl::makeBuffer();
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx->size() * 4), idx->data(), GL_STATIC_DRAW);
+        }
+        gpu.elementCount = GLsizei(gpu.indexed ? idx->size() : g->positions.size());
+        glBindVertexArray(0);
+        return gpu;
+    }
+
+    void bindTexture(int unit, const std::shared_ptr<Texture>& t) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+        if (!t) {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return;
+        }
+        TextureGpu& gpu = textures[t.get()];
+        if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) upload(gpu, t);
+        glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    }
+
+    void upload(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
+        const TextureDesc& d = t->desc();
+        gpu.owner = t;
+        gpu.version = t->version();
+        if (!gpu.name) gpu.name = gl::makeTexture();
+        glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+        const std::size_t row = std::size_t(d.width) * 4;
+        const bool complete = d.width > 0 && d.height > 0 && d.rgba.size() >= row * std::size_t(d.height);
+        if (!complete) {
+            const std::uint8_t white[4] = {255, 255, 255, 255};
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+            if (!d.rgba.empty()) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
+        } else {
+            std::vector<std::uint8_t> flipped;
+            const std::uint8_t* pixels = d.rgba.data();
+            if (d.flipY) {
+                flipped.resize(row * std::size_t(d.height));
+                for (int y = 0; y < d.height; ++y)
+                    std::copy_n(d.rgba.data() + row * std::size_t(d.height - 1 - y), row, flipped.data() + row * std::size_t(y));
+                pixels = flipped.data();
+            }
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, d.width, d.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, pixels);
+        }
+        if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(d.magFilter == Filter::Nearest ? Filter::Nearest : Filter::Linear));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(d.wrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(d.wrapT));
+    }
+
+    ShadowMap& shadowMap(const DirectionalLight& light) {
+        ShadowMap& sm = shadowMaps[&light];
+        const int w = std::max(1, light.shadow.mapWidth), h = std::max(1, light.shadow.mapHeight);
+        if (sm.depth && sm.width == w && sm.height == h) return sm;
+        sm.depth = gl::makeTexture();  // a map of another size is freed here
+        sm.width = w;
+        sm.height = h;
+        glBindTexture(GL_TEXTURE_2D, sm.depth.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        sm.fbo = gl::makeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sm.depth.get(), 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        return sm;
+    }
+
+    gl::Program& program(const std::string& key, const std::function<std::pair<std::string, std::string>()>& sources) {
+        auto it = programs.find(key);
+        if (it != programs.end()) return *it->second;
+        auto [vs, fs] = sources();
+        auto p = std::make_unique<gl::Program>(vs, fs);
+        return *programs.emplace(key, std::move(p)).first->second;
+    }
+
+    void setCulling(Side side, bool shadowPass) {
+        if (side == Side::Double) {
+            glDisable(GL_CULL_FACE);
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        // The shadow pass draws the faces turned away from the light.
+        const bool cullBack = (side == Side::Front) != shadowPass;
+        glCullFace(cullBack ? GL_BACK : GL_FRONT);
+    }
+
+    // Draws the chunks of `gpu` that `frustum` (world space) keeps, merging neighbouring ranges.
+    void drawGeometry(GeometryGpu& gpu, GLenum mode, const glm::mat4& world, const Frustum* frustum) {
+        glBindVertexArray(gpu.vao.get());
+        if (!gpu.indexed) {
+            glDrawArrays(mode, 0, gpu.elementCount);
+            ++stats.drawCalls;
+            stats.triangles += mode == GL_TRIANGLES ? std::uint64_t(gpu.elementCount / 3) : 0;
+            return;
+        }
+        if (gpu.chunks.empty() || !frustum) {
+            glDrawElements(mode, gpu.elementCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+            stats.triangles += mode == GL_TRIANGLES ? std::uint64_t(gpu.elementCount / 3) : 0;
+            return;
+        }
+        const Frustum local = frustum->toLocal(world);
+        GLsizei runFirst = 0, runCount = 0;
+        auto flush = [&] {
+            if (runCount == 0) return;
+            glDrawElements(mode, runCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(std::uintptr_t(runFirst) * 4));
+            ++stats.drawCalls;
+            stats.triangles += std::uint64_t(runCount / 3);
+            runCount = 0;
+        };
+        for (const Chunk& c : gpu.chunks) {
+            if (!local.intersects(c.box)) {
+                ++stats.chunksCulled;
+                flush();
+                continue;
+            }
+            ++stats.chunksDrawn;
+            if (runCount > 0 && runFirst + runCount == c.first) runCount += c.count;
+            else {
+                flush();
+                runFirst = c.first;
+                runCount = c.count;
+            }
+        }
+        flush();
+    }
+
+    void collect(Scene& scene, std::vector<Mesh*>& meshes, FrameLights& lights) {
+        std::vector<DirectionalLight*> shadowed, plain;
+        scene.traverseVisible([&](Node& n) {
+            if (auto* m = dynamic_cast<Mesh*>(&n)) {
+                if (m->geometry && m->material && m->material->visible) meshes.push_back(m);
+            } else if (auto* d = dynamic_cast<DirectionalLight*>(&n)) {
+                (d->castShadow && desc.shadows ? shadowed : plain).push_back(d);
+            } else if (auto* p = dynamic_cast<PointLight*>(&n)) {
+                lights.point.push_back(p);
+            } else if (auto* h = dynamic_cast<HemisphereLight*>(&n)) {
+                lights.hemisphere.push_back(h);
+            }
+        });
+        for (auto* d : shadowed) lights.directional.push_back({d, nullptr, glm::mat4(1.0f)});
+        for (auto* d : plain) lights.directional.push_back({d, nullptr, glm::mat4(1.0f)});
+        lights.shadows = int(shadowed.size());
+    }
+
+    void renderShadows(std::vector<Mesh*>& meshes, FrameLights& lights) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        if (!depthProgram) depthProgram = std::make_unique<gl::Program>(gl::depthVertex(), gl::depthFragment());
+        for (int i = 0; i < lights.shadows; ++i) {
+            auto& entry = lights.directional[std::size_t(i)];
+            DirectionalLight& light = *entry.light;
+            ShadowMap& sm = shadowMap(light);
+            entry.shadow = &sm;
+            light.updateShadowCamera();
+            OrthographicCamera& cam = light.shadow.camera;
+            const glm::mat4 viewProj = cam.projection() * cam.viewMatrix();
+            const glm::mat4 bias(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 0.5f, 0, 0), glm::vec4(0, 0, 0.5f, 0),
+                                 glm::vec4(0.5f, 0.5f, 0.5f, 1));
+            entry.shadowMatrix = bias * viewProj;
+            if (!light.shadow.autoUpdate && !light.shadow.needsUpdate) continue;
+            light.shadow.needsUpdate = false;
+            ++stats.shadowMaps;
+            glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
+            glViewport(0, 0, sm.width, sm.height);
+            glDepthMask(GL_TRUE);
+            glClearDepth(1.0);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            depthProgram->use();
+            glUniformMatrix4fv(depthProgram->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            const Frustum frustum(viewProj);
+            for (Mesh* m : meshes) {
+                if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
+                if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) continue;
+                setCulling(m->material->side, true);
+                glUniformMatrix4fv(depthProgram->location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(m->worldMatrix()));
+                drawGeometry(geometry(m->geometry), GL_TRIANGLES, m->worldMatrix(), m->frustumCulled ? &frustum : nullptr);
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    }
+
+    void setLightUniforms(gl::Program& p, const FrameLights& lights, const glm::mat4& view) {
+        char buffer[96];
+        auto nm = [&](const char* name, std::size_t i) {
+            std::snprintf(buffer, sizeof buffer, "%s[%zu]", name, i);
+            return static_cast<const char*>(buffer);
+        };
+        auto plain = [&](const char* name, std::size_t i) {
+            std::snprintf(buffer, sizeof buffer, "%s%zu", name, i);
+            return static_cast<const char*>(buffer);
+        };
+        const glm::mat3 view3(view);
+        for (std::size_t i = 0; i < lights.directional.size(); ++i) {
+            const auto& d = lights.directional[i];
+            const glm::vec3 dir = glm::normalize(view3 * (d.light->worldPosition() - d.light->targetWorldPosition()));
+            glUniform3fv(p.location(nm("directionalLightDirection", i)), 1, glm::value_ptr(dir));
+            const glm::vec3 c = d.light->color * d.light->intensity;
+            glUniform3fv(p.location(nm("directionalLightColor", i)), 1, glm::value_ptr(c));
+            if (int(i) < lights.shadows) {
+                glUniformMatrix4fv(p.location(nm("directionalShadowMatrix", i)), 1, GL_FALSE,
+                                   glm::value_ptr(d.shadowMatrix));
+                glUniform1f(p.location(nm("directionalShadowNormalBias", i)), d.light->shadow.normalBias);
+                glUniform1f(p.location(nm("directionalShadowBias", i)), d.light->shadow.bias);
+                const glm::vec2 size(d.shadow->width, d.shadow->height);
+                glUniform2fv(p.location(nm("directionalShadowMapSize", i)), 1, glm::value_ptr(size));
+                glActiveTexture(GL_TEXTURE0 + GLenum(kShadowUnit + int(i)));
+                glBindTexture(GL_TEXTURE_2D, d.shadow->depth.get());
+                glUniform1i(p.location(plain("directionalShadowMap", i)), kShadowUnit + int(i));
+            }
+        }
+        for (std::size_t i = 0; i < lights.point.size(); ++i) {
+            const PointLight* l = lights.point[i];
+            const glm::vec3 pos = glm::vec3(view * glm::vec4(l->worldPosition(), 1));
+            glUniform3fv(p.location(nm("pointLightPosition", i)), 1, glm::value_ptr(pos));
+            const glm::vec3 c = l->color * l->intensity;
+            glUniform3fv(p.location(nm("pointLightColor", i)), 1, glm::value_ptr(c));
+            glUniform1f(p.location(nm("pointLightDistance", i)), l->distance);
+            glUniform1f(p.location(nm("pointLightDecay", i)), l->decay);
+        }
+        for (std::size_t i = 0; i < lights.hemisphere.size(); ++i) {
+            const HemisphereLight* h = lights.hemisphere[i];
+            const glm::vec3 wp = h->worldPosition();
+            const glm::vec3 up = glm::dot(wp, wp) > 0 ? glm::normalize(view3 * glm::normalize(wp)) : view3 * glm::vec3(0, 1, 0);
+            glUniform3fv(p.location(nm("hemisphereLightDirection", i)), 1, glm::value_ptr(up));
+            const glm::vec3 sky = h->color * h->intensity, ground = h->groundColor * h->intensity;
+            glUniform3fv(p.location(nm("hemisphereLightSkyColor", i)), 1, glm::value_ptr(sky));
+            glUniform3fv(p.location(nm("hemisphereLightGroundColor", i)), 1, glm::value_ptr(ground));
+        }
+    }
+
+    gl::Program& programFor(Material& mat, const FrameLights& lights, bool screen) {
+        gl::OutputVariant out{screen && desc.toneMapping && mat.toneMapped, screen && desc.srgbOutput};
+        const std::string outKey = std::string(out.toneMapping ? "T" : "t") + (out.srgb ? "S" : "s");
+        if (auto* s = dynamic_cast<StandardMaterial*>(&mat)) {
+            gl::StandardVariant v;
+            v.lights = {int(lights.directional.size()), lights.shadows, int(lights.point.size()), int(lights.hemisphere.size())};
+            v.map = bool(s->map);
+            v.normalMap = bool(s->normalMap);
+            v.aoMap = bool(s->aoMap);
+            v.emissiveMap = bool(s->emissiveMap);
+            v.flatShading = s->flatShading;
+            v.doubleSided = s->side == Side::Double;
+            v.backSide = s->side == Side::Back;
+            v.vertexColors = s->vertexColors;
+            v.hookDeclarations = s->hooks.declarations;
+            v.hookDiffuse = s->hooks.diffuseColor;
+            v.hookNormal = s->hooks.normal;
+            std::string key = "std" + outKey + std::to_string(v.lights.directional) + "." + std::to_string(v.lights.shadows) +
+                              "." + std::to_string(v.lights.point) + "." + std::to_string(v.lights.hemisphere) + "." +
+                              char('0' + v.map) + char('0' + v.normalMap) + char('0' + v.aoMap) + char('0' + v.emissiveMap) +
+                              char('0' + v.flatShading) + char('0' + v.doubleSided) + char('0' + v.backSide) +
+                              char('0' + v.vertexColors) + "#" + s->hooks.key;
+            return program(key, [&] { return std::make_pair(gl::standardVertex(v), gl::standardFragment(v, out)); });
+        }
+        if (dynamic_cast<SkyMaterial*>(&mat))
+            return program("sky" + outKey, [&] { return std::make_pair(gl::skyVertex(), gl::skyFragment(out)); });
+        bool map = false, colors = false;
+        if (auto* b = dynamic_cast<BasicMaterial*>(&mat)) {
+            map = bool(b->map);
+            colors = b->vertexColors;
+        } else if (auto* l = dynamic_cast<LineMaterial*>(&mat)) {
+            colors = l->vertexColors;
+        }
+        const std::string key = "basic" + outKey + char('0' + map) + char('0' + colors);
+        return program(key, [&] { return std::make_pair(gl::basicVertex(), gl::basicFragment(map, colors, out)); });
+    }
+
+    void setMaterialUniforms(gl::Program& p, Material& mat, Mesh& mesh) {
+        glUniform1f(p.location("opacity"), mat.opacity);
+        if (auto* s = dynamic_cast<StandardMaterial*>(&mat)) {
+            glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(s->color));
+            const glm::vec3 e = s->emissive * s->emissiveIntensity;
+            glUniform3fv(p.location("emissive"), 1, glm::value_ptr(e));
+            glUniform1f(p.location("roughness"), s->roughness);
+            glUniform1f(p.location("metalness"), s->metalness);
+            glUniform2fv(p.location("normalScale"), 1, glm::value_ptr(s->normalScale));
+            glUniform1f(p.location("aoMapIntensity"), s->aoMapIntensity);
+            glUniform1i(p.location("receiveShadow"), mesh.receiveShadow ? 1 : 0);
+            int unit = 0;
+            auto tex = [&](const char* name, const std::shared_ptr<Texture>& t) {
+                if (!t) return;
+                bindTexture(unit, t);
+                glUniform1i(p.location(name), unit++);
+            };
+            tex("map", s->map);
+            tex("normalMap", s->normalMap);
+            tex("aoMap", s->aoMap);
+            tex("emissiveMap", s->emissiveMap);
+            if (s->hooks.bind) {
+                ProgramUniforms u(p, [this](int un, const std::shared_ptr<Texture>& t) { bindTexture(un, t); }, kHookUnit);
+                s->hooks.bind(u);
+            }
+        } else if (auto* sky = dynamic_cast<SkyMaterial*>(&mat)) {
+            glUniform3fv(p.location("sunPosition"), 1, glm::value_ptr(sky->sunPosition));
+            glUniform1f(p.location("rayleigh"), sky->rayleigh);
+            glUniform1f(p.location("turbidity"), sky->turbidity);
+            glUniform1f(p.location("mieCoefficient"), sky->mieCoefficient);
+            glUniform1f(p.location("mieDirectionalG"), sky->mieDirectionalG);
+            glUniform3fv(p.location("up"), 1, glm::value_ptr(sky->up));
+            glUniform3f(p.location("skyOrigin"), 0, 0, 0);
+        } else if (auto* b = dynamic_cast<BasicMaterial*>(&mat)) {
+            glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(b->color));
+            if (b->map) {
+                bindTexture(0, b->map);
+                glUniform1i(p.location("map"), 0);
+            }
+        } else if (auto* l = dynamic_cast<LineMaterial*>(&mat)) {
+            glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(l->color));
+        }
+    }
+
+    void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, const Frustum& frustum) {
+        Material& mat = *mesh.material;
+        gl::Program& p = programFor(mat, lights, screen);
+        p.use();
+        glUniformMatrix4fv(p.location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(mesh.worldMatrix()));
+        glUniformMatrix4fv(p.location("viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
+        glUniformMatrix4fv(p.location("projectionMatrix"), 1, GL_FALSE, glm::value_ptr(camera.projection()));
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(view * mesh.worldMatrix()));
+        glUniformMatrix3fv(p.location("normalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform1i(p.location("isOrthographic"), camera.orthographic() ? 1 : 0);
+        glUniform1f(p.location("toneMappingExposure"), desc.exposure);
+        if (dynamic_cast<StandardMaterial*>(&mat)) setLightUniforms(p, lights, view);
+        setMaterialUniforms(p, mat, mesh);
+        setCulling(mat.side, false);
+        if (mat.depthTest) glEnable(GL_DEPTH_TEST);
+        else glDisable(GL_DEPTH_TEST);
+        glDepthMask(mat.depthWrite ? GL_TRUE : GL_FALSE);
+        if (mat.transparent) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        GeometryGpu& gpu = geometry(mesh.geometry);
+        const GLenum mode = mesh.geometry->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
+        // Defaults for attributes the geometry lacks.
+        if (mesh.geometry->normals.empty()) glVertexAttrib3f(1, 0, 0, 1);
+        if (mesh.geometry->colors.empty()) glVertexAttrib3f(3, 1, 1, 1);
+        drawGeometry(gpu, mode, mesh.worldMatrix(), mesh.frustumCulled ? &frustum : nullptr);
+    }
+
+    void renderScene(Scene& scene, Camera& camera, bool screen, int width, int height) {
+        stats = {};
+        ++frame;
+        if (frame % 120 == 0) collectGarbage();
+        scene.updateMatrixWorld();
+        if (!camera.parent()) camera.updateMatrixWorld();
+        std::vector<Mesh*> meshes;
+        FrameLights lights;
+        collect(scene, meshes, lights);
+
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glFrontFace(GL_CCW);
+        if (lights.shadows > 0) renderShadows(meshes, lights);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glViewport(0, 0, width, height);
+        const glm::vec4 clear = screen ? desc.clearColor : glm::vec4(srgbToLinear(glm::vec3(desc.clearColor)), desc.clearColor.a);
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        const glm::mat4 view = camera.viewMatrix();
+        const Frustum frustum(camera.projection() * view);
+        std::vector<DrawItem> opaque, transparent;
+        for (Mesh* m : meshes) {
+            if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) {
+                ++stats.meshesCulled;
+                continue;
+            }
+            const float depth = -(view * m->worldMatrix()[3]).z;
+            (m->material->transparent ? transparent : opaque).push_back({m, depth});
+        }
+        std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.mesh->renderOrder != b.mesh->renderOrder) return a.mesh->renderOrder < b.mesh->renderOrder;
+            return a.depth < b.depth;
+        });
+        std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.mesh->renderOrder != b.mesh->renderOrder) return a.mesh->renderOrder < b.mesh->renderOrder;
+            return a.depth > b.depth;
+        });
+        for (auto& d : opaque) draw(*d.mesh, camera, lights, view, screen, frustum);
+        for (auto& d : transparent) draw(*d.mesh, camera, lights, view, screen, frustum);
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void collectGarbage() {
+        std::erase_if(geometries, [](const auto& e) { return e.second.owner.expired(); });
+        std::erase_if(textures, [](const auto& e) { return e.second.owner.expired(); });
+    }
+};
+
+Renderer::Renderer(const RendererDesc& desc) : impl_(std::make_unique<Impl>()) {
+    impl_->desc = desc;
+    impl_->emptyVao = gl::makeVertexArray();
+}
+
+Renderer::~Renderer() = default;
+
+RendererDesc& Renderer::settings() { return impl_->desc; }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+void Renderer::collectGarbage() { impl_->collectGarbage(); }
+
+void Renderer::render(Scene& scene, Camera& camera, int width, int height) {
+    impl_->renderScene(scene, camera, true, width, height);
+}
+
+void Renderer::render(Scene& scene, Camera& camera, RenderTarget& target) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    target.bindForDrawing();
+    impl_->renderScene(scene, camera, false, target.width(), target.height());
+    target.resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void Renderer::bindTexture(int unit, std::uint32_t texture) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void Renderer::drawFullscreen() {
+    glBindVertexArray(impl_->emptyVao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+} // namespace render

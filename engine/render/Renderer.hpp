@@ -1,0 +1,66 @@
+#pragma once
+// Draws a scene through a camera with OpenGL 3.3 core. Create it with the GL context current; it
+// keeps GPU copies of geometries and textures beside the scene objects and re-uploads them when
+// their version changes.
+//
+// Drawing to the screen (the framebuffer bound when render() is called) tone-maps with ACES filmic
+// and encodes to sRGB in every material; drawing into a RenderTarget writes linear HDR colour for
+// a post-processing chain, which tone-maps and encodes in its last pass.
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderTarget.hpp"
+#include "engine/render/Scene.hpp"
+
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <memory>
+
+namespace render {
+
+struct RendererDesc {
+    bool shadows = true;            // soft PCF shadow maps
+    bool toneMapping = true;        // ACES filmic
+    float exposure = 1.2f;
+    bool srgbOutput = true;
+    glm::vec4 clearColor{0.0f};     // sRGB; alpha 0 lets what lies behind the view show through
+    // Meshes with at least this many triangles are split into chunks culled one by one.
+    std::size_t chunkTriangles = 65536;
+};
+
+struct RenderStats {
+    std::uint32_t drawCalls = 0;
+    std::uint64_t triangles = 0;
+    std::uint32_t chunksDrawn = 0;
+    std::uint32_t chunksCulled = 0;
+    std::uint32_t meshesCulled = 0;
+    std::uint32_t shadowMaps = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(const RendererDesc& desc = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    RendererDesc& settings();
+    // Into the framebuffer bound now, over (0, 0, width, height), as the screen.
+    void render(Scene& scene, Camera& camera, int width, int height);
+    // Into `target`, linear.
+    void render(Scene& scene, Camera& camera, RenderTarget& target);
+    const RenderStats& stats() const;
+
+    // Drops GPU copies whose geometry or texture no longer exists (also done every 120 frames).
+    void collectGarbage();
+
+    // For post-processing passes: binds `texture` (a GL name) to a unit.
+    static void bindTexture(int unit, std::uint32_t texture);
+    // Draws one triangle that covers the viewport (a fullscreen pass).
+    void drawFullscreen();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace render

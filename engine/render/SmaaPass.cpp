@@ -1,0 +1,238 @@
+#include "engine/render/SmaaPass.hpp"
+
+#include "engine/render/SmaaTextures.hpp"
+#include "engine/render/gl/GlObjects.hpp"
+#include "engine/render/gl/Program.hpp"
+#include "engine/render/gl/Shaders.hpp"
+
+#include <map>
+
+namespace render {
+
+namespace {
+
+const char* kEdges = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D inputBuffer;
+uniform vec2 texelSize;
+const float threshold = 0.1;
+const float localContrastFactor = 2.0;
+float delta(vec3 a, vec3 b) { vec3 d = abs(a - b); return max(max(d.r, d.g), d.b); }
+void main() {
+    vec2 t = vUv, p = texelSize;
+    vec3 C = texture(inputBuffer, t).rgb;
+    float dL = delta(C, texture(inputBuffer, t - vec2(p.x, 0.0)).rgb);
+    float dT = delta(C, texture(inputBuffer, t - vec2(0.0, p.y)).rgb);
+    vec2 edges = step(vec2(threshold), vec2(dL, dT));
+    if (dot(edges, vec2(1.0)) == 0.0) discard;
+    float dR = delta(C, texture(inputBuffer, t + vec2(p.x, 0.0)).rgb);
+    float dB = delta(C, texture(inputBuffer, t + vec2(0.0, p.y)).rgb);
+    float dLL = delta(C, texture(inputBuffer, t - vec2(2.0 * p.x, 0.0)).rgb);
+    float dTT = delta(C, texture(inputBuffer, t - vec2(0.0, 2.0 * p.y)).rgb);
+    float m = max(max(max(dL, dT), max(dR, dB)), max(dLL, dTT));
+    edges *= step(vec2(m), localContrastFactor * vec2(dL, dT));
+    fragColor = vec4(edges, 0.0, 1.0);
+}
+)";
+
+const char* kWeights = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D edgesTex;
+uniform sampler2D areaTex;
+uniform sampler2D searchTex;
+uniform vec2 texelSize;
+uniform vec2 resolution;
+#define STEPS 8
+float searchLength(vec2 e, float offset) {
+    return texture(searchTex, vec2((32.0 * e.x + 66.0 * offset + 0.5) / 64.0, (32.5 - 32.0 * e.y) / 16.0)).r;
+}
+float searchXLeft(vec2 c, float end) {
+    vec2 e = vec2(0.0, 1.0);
+    for (int i = 0; i < STEPS; ++i) {
+        if (!(c.x > end && e.g > 0.8281 && e.r == 0.0)) break;
+        e = texture(edgesTex, c).rg;
+        c.x -= 2.0 * texelSize.x;
+    }
+    return c.x + texelSize.x * (3.25 - (255.0 / 127.0) * searchLength(e, 0.0));
+}
+float searchXRight(vec2 c, float end) {
+    vec2 e = vec2(0.0, 1.0);
+    for (int i = 0; i < STEPS; ++i) {
+        if (!(c.x < end && e.g > 0.8281 && e.r == 0.0)) break;
+        e = texture(edgesTex, c).rg;
+        c.x += 2.0 * texelSize.x;
+    }
+    return c.x - texelSize.x * (3.25 - (255.0 / 127.0) * searchLength(e, 0.5));
+}
+float searchYUp(vec2 c, float end) {
+    vec2 e = vec2(1.0, 0.0);
+    for (int i = 0; i < STEPS; ++i) {
+        if (!(c.y > end && e.r > 0.8281 && e.g == 0.0)) break;
+        e = texture(edgesTex, c).rg;
+        c.y -= 2.0 * texelSize.y;
+    }
+    return c.y + texelSize.y * (3.25 - (255.0 / 127.0) * searchLength(e.gr, 0.0));
+}
+float searchYDown(vec2 c, float end) {
+    vec2 e = vec2(1.0, 0.0);
+    for (int i = 0; i < STEPS; ++i) {
+        if (!(c.y < end && e.r > 0.8281 && e.g == 0.0)) break;
+        e = texture(edgesTex, c).rg;
+        c.y += 2.0 * texelSize.y;
+    }
+    return c.y - texelSize.y * (3.25 - (255.0 / 127.0) * searchLength(e.gr, 0.5));
+}
+vec2 area(vec2 dist, float e1, float e2) {
+    vec2 uv = (16.0 * round(4.0 * vec2(e1, e2)) + dist + 0.5) / vec2(160.0, 560.0);
+    return texture(areaTex, uv).rg;
+}
+void main() {
+    vec2 t = vUv, p = texelSize;
+    vec2 pix = t * resolution;
+    vec4 o0 = vec4(t.x - 0.25 * p.x, t.y - 0.125 * p.y, t.x + 1.25 * p.x, t.y - 0.125 * p.y);
+    vec4 o1 = vec4(t.x - 0.125 * p.x, t.y - 0.25 * p.y, t.x - 0.125 * p.x, t.y + 1.25 * p.y);
+    vec4 o2 = vec4(o0.x - 2.0 * float(STEPS) * p.x, o0.z + 2.0 * float(STEPS) * p.x,
+                   o1.y - 2.0 * float(STEPS) * p.y, o1.w + 2.0 * float(STEPS) * p.y);
+    vec4 weights = vec4(0.0);
+    vec2 e = texture(edgesTex, t).rg;
+    if (e.g > 0.0) {
+        float xl = searchXLeft(o0.xy, o2.x);
+        float e1 = texture(edgesTex, vec2(xl, o1.y)).r;
+        float xr = searchXRight(o0.zw, o2.y);
+        vec2 d = abs(round(resolution.x * vec2(xl, xr) - pix.x));
+        float e2 = texture(edgesTex, vec2(xr + p.x, o1.y)).r;
+        weights.rg = area(sqrt(d), e1, e2);
+    }
+    if (e.r > 0.0) {
+        float yu = searchYUp(o1.xy, o2.z);
+        float e1 = texture(edgesTex, vec2(o0.x, yu)).g;
+        float yd = searchYDown(o1.zw, o2.w);
+        vec2 d = abs(round(resolution.y * vec2(yu, yd) - pix.y));
+        float e2 = texture(edgesTex, vec2(o0.x, yd + p.y)).g;
+        weights.ba = area(sqrt(d), e1, e2);
+    }
+    fragColor = weights;
+}
+)";
+
+std::string blendFragment(const PassOutput& out) {
+    std::string s = "#version 330 core\n" + gl::outputFunctions();
+    s += R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D inputBuffer;
+uniform sampler2D weightMap;
+uniform vec2 texelSize;
+void main() {
+    vec2 t = vUv, p = texelSize;
+    vec4 a;
+    a.x = texture(weightMap, t + vec2(p.x, 0.0)).a;
+    a.y = texture(weightMap, t + vec2(0.0, p.y)).g;
+    a.wz = texture(weightMap, t).rb;
+    vec4 color;
+    if (dot(a, vec4(1.0)) < 1e-5) {
+        color = texture(inputBuffer, t);
+    } else {
+        bool horizontal = max(a.x, a.z) > max(a.y, a.w);
+        vec4 offset = horizontal ? vec4(a.x, 0.0, -a.z, 0.0) : vec4(0.0, a.y, 0.0, -a.w);
+        vec2 w = horizontal ? a.xz : a.yw;
+        w /= dot(w, vec2(1.0));
+        color = w.x * texture(inputBuffer, t + offset.xy * p) + w.y * texture(inputBuffer, t + offset.zw * p);
+    }
+    vec4 outColor = color;
+)";
+    if (out.toScreen && out.toneMapping) s += "    outColor.rgb = acesFilmicToneMapping(outColor.rgb);\n";
+    if (out.toScreen && out.srgb) s += "    outColor = sRGBTransferOETF(outColor);\n";
+    s += "    fragColor = vec4(outColor.rgb, clamp(outColor.a, 0.0, 1.0));\n}\n";
+    return s;
+}
+
+gl::TextureName lookupTexture(int w, int h, GLenum internal, GLenum format, const std::vector<std::uint8_t>& data,
+                              GLint filter) {
+    gl::TextureName t = gl::makeTexture();
+    glBindTexture(GL_TEXTURE_2D, t.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+} // namespace
+
+struct SmaaPass::Impl {
+    std::unique_ptr<RenderTarget> edges, weights;
+    gl::TextureName area, search;
+    std::unique_ptr<gl::Program> edgeProgram, weightProgram;
+    std::map<int, std::unique_ptr<gl::Program>> blendPrograms;
+    int width = 1, height = 1;
+};
+
+SmaaPass::SmaaPass() : impl_(std::make_unique<Impl>()) {}
+SmaaPass::~SmaaPass() = default;
+
+void SmaaPass::setSize(int w, int h) {
+    impl_->width = std::max(1, w);
+    impl_->height = std::max(1, h);
+    if (impl_->edges) impl_->edges->resize(impl_->width, impl_->height);
+    if (impl_->weights) impl_->weights->resize(impl_->width, impl_->height);
+}
+
+void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, const PassOutput& out) {
+    auto& I = *impl_;
+    if (w != I.width || h != I.height) setSize(w, h);
+    if (!I.edges) {
+        I.edges = std::make_unique<RenderTarget>(RenderTargetDesc{I.width, I.height, ColorFormat::RGBA8, 0, false, true});
+        I.weights = std::make_unique<RenderTarget>(RenderTargetDesc{I.width, I.height, ColorFormat::RGBA8, 0, false, true});
+        I.area = lookupTexture(smaa::kAreaWidth, smaa::kAreaHeight, GL_RG8, GL_RG, smaa::areaTexture(), GL_LINEAR);
+        I.search = lookupTexture(smaa::kSearchWidth, smaa::kSearchHeight, GL_R8, GL_RED, smaa::searchTexture(), GL_NEAREST);
+        I.edgeProgram = std::make_unique<gl::Program>(gl::fullscreenVertex(), kEdges);
+        I.weightProgram = std::make_unique<gl::Program>(gl::fullscreenVertex(), kWeights);
+    }
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    const glm::vec2 texel(1.0f / float(I.width), 1.0f / float(I.height));
+
+    I.edges->bindForDrawing();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    I.edgeProgram->use();
+    Renderer::bindTexture(0, input);
+    glUniform1i(I.edgeProgram->location("inputBuffer"), 0);
+    glUniform2f(I.edgeProgram->location("texelSize"), texel.x, texel.y);
+    renderer.drawFullscreen();
+
+    I.weights->bindForDrawing();
+    glClear(GL_COLOR_BUFFER_BIT);
+    I.weightProgram->use();
+    Renderer::bindTexture(0, I.edges->colorTexture());
+    Renderer::bindTexture(1, I.area.get());
+    Renderer::bindTexture(2, I.search.get());
+    glUniform1i(I.weightProgram->location("edgesTex"), 0);
+    glUniform1i(I.weightProgram->location("areaTex"), 1);
+    glUniform1i(I.weightProgram->location("searchTex"), 2);
+    glUniform2f(I.weightProgram->location("texelSize"), texel.x, texel.y);
+    glUniform2f(I.weightProgram->location("resolution"), float(I.width), float(I.height));
+    renderer.drawFullscreen();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+    glViewport(0, 0, I.width, I.height);
+    const int key = (out.toScreen ? 1 : 0) | (out.toneMapping ? 2 : 0) | (out.srgb ? 4 : 0);
+    auto& blend = I.blendPrograms[key];
+    if (!blend) blend = std::make_unique<gl::Program>(gl::fullscreenVertex(), blendFragment(out));
+    blend->use();
+    Renderer::bindTexture(0, input);
+    Renderer::bindTexture(1, I.weights->colorTexture());
+    glUniform1i(blend->location("inputBuffer"), 0);
+    glUniform1i(blend->location("weightMap"), 1);
+    glUniform2f(blend->location("texelSize"), texel.x, texel.y);
+    glUniform1f(blend->location("toneMappingExposure"), out.exposure);
+    renderer.drawFullscreen();
+    glActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace render

@@ -1,0 +1,99 @@
+#include "engine/render/MeshBvh.hpp"
+#include "engine/render/Raycaster.hpp"
+#include "engine/render/Scene.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace render;
+
+namespace {
+
+// A bumpy square grid of n x n vertices over [0, n-1]^2 in XZ.
+std::shared_ptr<Geometry> bumpyGrid(int n) {
+    auto g = std::make_shared<Geometry>();
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) g->positions.emplace_back(float(x), std::sin(float(x) * 0.3f) * std::cos(float(z) * 0.2f), float(z));
+    for (int z = 0; z + 1 < n; ++z)
+        for (int x = 0; x + 1 < n; ++x) {
+            const std::uint32_t a = std::uint32_t(z * n + x), b = a + std::uint32_t(n), c = b + 1, d = a + 1;
+            g->indices.insert(g->indices.end(), {a, b, d, b, c, d});
+        }
+    return g;
+}
+
+} // namespace
+
+TEST(RaycasterTest, HitsAreSortedByDistanceWithWorldPoints) {
+    Scene scene;
+    auto mat = std::make_shared<BasicMaterial>();
+    auto near = std::make_shared<Mesh>(makeBox(1, 1, 1), mat);
+    auto far = std::make_shared<Mesh>(makeBox(1, 1, 1), mat);
+    far->position = {0, 0, -10};
+    far->scale = glm::vec3(2);
+    scene.add(far);
+    scene.add(near);
+    scene.updateMatrixWorld();
+    // Off the faces' diagonals, so that each face gives one hit.
+    Raycaster rc({0.1f, 0.2f, 10}, {0, 0, -1});
+    const auto hits = rc.intersect(scene);
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(hits[0].mesh, near.get());
+    EXPECT_NEAR(hits[0].distance, 9.5f, 1e-4f);
+    EXPECT_NEAR(hits[0].point.z, 0.5f, 1e-4f);
+    EXPECT_NEAR(hits[1].point.z, -0.5f, 1e-4f);
+    EXPECT_EQ(hits[2].mesh, far.get());
+    EXPECT_NEAR(hits[2].point.z, -9.0f, 1e-4f);
+    // Nothing behind the origin, nothing hidden.
+    near->visible = false;
+    Raycaster back({0.1f, 0.2f, -5}, {0, 0, 1});
+    EXPECT_TRUE(back.intersect(scene).empty());
+    // A miss.
+    Raycaster miss({5, 5, 10}, {0, 0, -1});
+    EXPECT_TRUE(miss.intersect(scene).empty());
+}
+
+TEST(RaycasterTest, BigMeshesAnswerThroughTheTreeLikeTheTriangleTest) {
+    auto g = bumpyGrid(128);  // 32k triangles: goes through the tree
+    ASSERT_GE(g->triangleCount(), Raycaster::kBvhTriangles);
+    Scene scene;
+    auto mesh = std::make_shared<Mesh>(g, std::make_shared<BasicMaterial>());
+    mesh->position = {-64, 0, -64};
+    scene.add(mesh);
+    scene.updateMatrixWorld();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-50, 50);  // rays stay over the grid
+    for (int i = 0; i < 50; ++i) {
+        const glm::vec3 origin(u(rng), 20, u(rng));
+        const glm::vec3 dir = glm::normalize(glm::vec3(u(rng) * 0.005f, -1, u(rng) * 0.005f));
+        Raycaster rc(origin, dir);
+        const auto viaTree = rc.nearest(scene);
+        ASSERT_TRUE(viaTree.has_value());
+        // Brute force in world space.
+        float best = 1e30f;
+        for (std::size_t t = 0; t < g->triangleCount(); ++t) {
+            std::uint32_t a, b, c;
+            g->triangle(t, a, b, c);
+            const glm::vec3 o(-64, 0, -64);
+            if (auto d = intersectTriangle(rc.ray(), g->positions[a] + o, g->positions[b] + o, g->positions[c] + o); d && *d >= 0)
+                best = std::min(best, *d);
+        }
+        EXPECT_NEAR(viaTree->distance, best, 1e-3f);
+        const auto all = rc.intersect(scene);
+        ASSERT_FALSE(all.empty());
+        EXPECT_NEAR(all.front().distance, best, 1e-3f);
+    }
+    EXPECT_TRUE(g->hasBvh());
+}
+
+TEST(RaycasterTest, ChangingTheGeometryRebuildsTheTree) {
+    auto g = bumpyGrid(64);
+    const MeshBvh* first = &g->bvh();
+    ASSERT_TRUE(first->nearest({10, 5, 10}, {0, -1, 0}, 0, 100).has_value());
+    for (auto& p : g->positions) p.y -= 100;
+    g->markChanged();
+    EXPECT_FALSE(g->hasBvh());
+    EXPECT_FALSE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 100).has_value());
+    EXPECT_TRUE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 1000).has_value());
+}

@@ -1,0 +1,213 @@
+// Draws small scenes off-screen and checks what a player would see.
+#include "engine/render/Color.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/PostChain.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/SmaaPass.hpp"
+#include "engine/render/headless/HeadlessContext.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace render;
+
+namespace {
+
+class RendererGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context = std::make_unique<HeadlessContext>(64, 64); }
+    static void TearDownTestSuite() { context.reset(); }
+    static inline std::unique_ptr<HeadlessContext> context;
+
+    // An orthographic camera looking down -Z at the XY plane, 1 world unit = `zoom` pixels.
+    static std::shared_ptr<OrthographicCamera> frontCamera(int w, int h, double zoom = 1) {
+        auto cam = std::make_shared<OrthographicCamera>(
+            OrthographicCameraDesc{-w / 2.0f, w / 2.0f, h / 2.0f, -h / 2.0f, 0.1f, 1000, zoom});
+        cam->position = {0, 0, 10};
+        return cam;
+    }
+    Image draw(Scene& scene, Camera& cam, Renderer& r) {
+        context->bindScreen();
+        r.render(scene, cam, context->width(), context->height());
+        return context->read();
+    }
+};
+
+TEST_F(RendererGLTest, UnlitColoursComeOutThroughAcesExposureAndSrgb) {
+    Renderer renderer;
+    struct Case { glm::vec3 linear; glm::ivec3 expected; };
+    const Case cases[] = {{glm::vec3(0.18f), {141, 141, 141}},
+                          {glm::vec3(1.0f), {232, 232, 232}},
+                          {glm::vec3(4.0f), {251, 251, 251}},
+                          {{0.5f, 0.2f, 0.1f}, {210, 152, 110}}};
+    for (const auto& c : cases) {
+        Scene scene;
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->color = c.linear;
+        scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+        auto cam = frontCamera(64, 64);
+        const Image img = draw(scene, *cam, renderer);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(32, 32, ch), c.expected[ch], 1) << "channel " << ch;
+        EXPECT_EQ(img.at(32, 32, 3), 255);
+    }
+}
+
+TEST_F(RendererGLTest, ClearIsTransparentWhereNothingIsDrawn) {
+    Renderer renderer;
+    Scene scene;
+    auto cam = frontCamera(64, 64);
+    const Image img = draw(scene, *cam, renderer);
+    EXPECT_EQ(img.at(5, 5, 3), 0);
+    EXPECT_EQ(img.at(5, 5, 0), 0);
+}
+
+TEST_F(RendererGLTest, GridLinesShowTheirHexColourUntoneMapped) {
+    Renderer renderer;
+    Scene scene;
+    auto grid = std::make_shared<Mesh>(makeGrid(60, 2, hexColor(0x444444), hexColor(0x888888)), std::make_shared<LineMaterial>());
+    grid->rotation.x = 1.5707963f;  // into the XY plane, facing the camera
+    grid->position = {0.5f, 0.5f, 0};  // lines through pixel centres
+    scene.add(grid);
+    auto cam = frontCamera(64, 64);
+    const Image img = draw(scene, *cam, renderer);
+    bool found = false;
+    for (int y = 30; y <= 34; ++y)
+        for (int x = 4; x < 24; ++x)
+            if (img.at(x, y, 3) == 255 && std::abs(img.at(x, y, 0) - 0x44) <= 1) found = true;
+    EXPECT_TRUE(found) << "a centre line pixel of 0x44 is on screen";
+}
+
+// A white lambertian plane lit straight on by a directional light of intensity 1:
+// outgoing = 1/pi, plus specular of a rough dielectric.
+TEST_F(RendererGLTest, StandardMaterialIsLitByDirectionalAndHemisphereLights) {
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<StandardMaterial>();
+    scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+    auto cam = frontCamera(64, 64);
+    const int dark = draw(scene, *cam, renderer).at(32, 32, 0);
+    EXPECT_EQ(dark, 0);
+    auto sun = std::make_shared<DirectionalLight>();
+    sun->position = {0, 0, 10};
+    scene.add(sun);
+    const int lit = draw(scene, *cam, renderer).at(32, 32, 0);
+    auto hemi = std::make_shared<HemisphereLight>();
+    hemi->position = {0, 0, 1};
+    scene.add(hemi);
+    const int both = draw(scene, *cam, renderer).at(32, 32, 0);
+    EXPECT_GT(lit, 100);
+    EXPECT_GT(both, lit);
+    // Hemisphere alone facing the sky side: 1/pi irradiance, no specular.
+    sun->visible = false;
+    const int hemiOnly = draw(scene, *cam, renderer).at(32, 32, 0);
+    EXPECT_NEAR(hemiOnly, screenValue(glm::vec3(1.0f / 3.14159265f), 1.2f).r, 2);
+}
+
+TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
+    Renderer renderer;
+    Scene scene;
+    auto ground = std::make_shared<Mesh>(makePlane(40, 40), std::make_shared<StandardMaterial>());
+    ground->receiveShadow = true;
+    scene.add(ground);
+    auto blocker = std::make_shared<Mesh>(makeBox(8, 8, 2), std::make_shared<StandardMaterial>());
+    blocker->position = {-8, 0, 6};
+    blocker->castShadow = true;
+    scene.add(blocker);
+    auto sun = std::make_shared<DirectionalLight>();
+    sun->position = {0, 0, 50};
+    sun->castShadow = true;
+    auto& sc = sun->shadow.camera;
+    sc.left = sc.bottom = -30;
+    sc.right = sc.top = 30;
+    sc.far = 200;
+    sc.updateProjectionMatrix();
+    sun->shadow.mapWidth = sun->shadow.mapHeight = 1024;
+    scene.add(sun);
+    auto hemi = std::make_shared<HemisphereLight>();
+    hemi->intensity = 0.3f;
+    scene.add(hemi);
+    auto cam = std::make_shared<OrthographicCamera>(OrthographicCameraDesc{-32, 32, 32, -32, 0.1f, 100, 2});
+    cam->position = {0, 0, 3};  // in front of the ground, behind the blocker: the blocker is not in view
+    cam->rotation = {0, 0, 0};
+    const Image img = draw(scene, *cam, renderer);
+    // Screen x = 32 + 2 * world x. The shadow lies under the blocker at x = -8, the lit ground at x = +8.
+    const int shadowed = img.at(32 - 16, 32, 0), lit = img.at(32 + 16, 32, 0);
+    EXPECT_LT(shadowed + 40, lit);
+    ground->receiveShadow = false;
+    const Image unshadowed = draw(scene, *cam, renderer);
+    EXPECT_NEAR(unshadowed.at(32 - 16, 32, 0), lit, 2);
+}
+
+TEST_F(RendererGLTest, BigMeshesAreDrawnOnlyWhereTheCameraLooks) {
+    RendererDesc desc;
+    desc.chunkTriangles = 1024;
+    Renderer renderer(desc);
+    Scene scene;
+    auto mat = std::make_shared<BasicMaterial>();
+    auto mesh = std::make_shared<Mesh>(makePlane(1000, 1000, 100, 100), mat);
+    scene.add(mesh);
+    auto cam = frontCamera(64, 64);
+    const Image img = draw(scene, *cam, renderer);
+    EXPECT_GT(renderer.stats().chunksCulled, 0u);
+    EXPECT_GT(renderer.stats().chunksDrawn, 0u);
+    EXPECT_LT(renderer.stats().triangles, 20000u);
+    for (int y : {0, 63})
+        for (int x : {0, 63}) EXPECT_EQ(img.at(x, y, 3), 255) << x << "," << y;
+}
+
+TEST_F(RendererGLTest, PostChainDrawsTheSameColoursWithAndWithoutSmaa) {
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<BasicMaterial>();
+    mat->color = {0.5f, 0.2f, 0.1f};
+    auto box = std::make_shared<Mesh>(makeBox(30, 30, 1), mat);
+    box->rotation.z = 0.3f;
+    scene.add(box);
+    auto cam = frontCamera(64, 64);
+    for (bool smaa : {false, true}) {
+        PostChain chain;
+        if (smaa) chain.add(std::make_unique<SmaaPass>());
+        chain.setSize(64, 64);
+        context->bindScreen();
+        chain.render(renderer, scene, *cam);
+        const Image img = context->read();
+        EXPECT_NEAR(img.at(32, 32, 0), 210, 1) << "smaa " << smaa;
+        EXPECT_NEAR(img.at(32, 32, 1), 152, 1);
+        EXPECT_EQ(img.at(1, 1, 3), 0) << "corner stays transparent";
+    }
+}
+
+TEST_F(RendererGLTest, SmaaSoftensAStaircaseEdge) {
+    context->resize(64, 64);
+    Renderer renderer;
+    Scene scene;
+    auto box = std::make_shared<Mesh>(makeBox(40, 40, 1), std::make_shared<BasicMaterial>());
+    box->rotation.z = 0.2f;
+    scene.add(box);
+    auto cam = frontCamera(64, 64);
+    auto countMixed = [](const Image& img) {
+        int mixed = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const int v = img.at(x, y, 0);
+                if (v > 20 && v < 210) ++mixed;
+            }
+        return mixed;
+    };
+    PostChainDesc noMsaa{0};
+    PostChain plain(noMsaa), smaa(noMsaa);
+    smaa.add(std::make_unique<SmaaPass>());
+    plain.setSize(64, 64);
+    smaa.setSize(64, 64);
+    context->bindScreen();
+    plain.render(renderer, scene, *cam);
+    const int hard = countMixed(context->read());
+    context->bindScreen();
+    smaa.render(renderer, scene, *cam);
+    const int soft = countMixed(context->read());
+    EXPECT_GT(soft, hard + 20) << "SMAA blends pixels along the edges";
+}
+
+} // namespace
