@@ -1,0 +1,109 @@
+#pragma once
+// EntityList keeps one child per member of a world or query, in the source's order, each child
+// identified by the world's id of its record. Adds and removes mark the list for a rebuild, which
+// runs at the event loop's next turn (before the next frame is drawn), never inside the event: a
+// removed record is still a member while its removal is announced, and the child being destroyed
+// may be the one whose timer tick caused the removal. A rebuild keeps the children of records that
+// stay with everything they hold, builds children for new members and destroys those of records
+// that left. Changes inside a record never rebuild its child.
+#include "src/game/entities/EntityWorld.hpp"
+#include "engine/core/EventLoop.hpp"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace game {
+
+template <class Child>
+class EntityList {
+public:
+    using Build = std::function<std::unique_ptr<Child>(const EntityPtr&)>;
+    struct Item {
+        std::uint64_t id;
+        EntityPtr entity;
+        std::unique_ptr<Child> child;
+    };
+
+    EntityList(EntityBucket& source, Build build) : build_(std::move(build)) { follow(source); }
+    ~EntityList() {
+        *alive_ = false;
+        unfollow();
+    }
+    EntityList(const EntityList&) = delete;
+    EntityList& operator=(const EntityList&) = delete;
+
+    // Follows another source; children of records that are members of both stay.
+    void setSource(EntityBucket& source) {
+        if (source_ == &source) return;
+        unfollow();
+        follow(source);
+    }
+    EntityBucket& source() const { return *source_; }
+
+    // The children, in the source's order as of the last rebuild.
+    const std::vector<Item>& items() const { return items_; }
+    std::size_t size() const { return items_.size(); }
+    bool rebuildPending() const { return pending_; }
+
+    // Brings the children up to date with the source now.
+    void rebuild() {
+        pending_ = false;
+        const auto& members = source_->entities();
+        EntityWorld& world = source_->world();
+        std::unordered_map<std::uint64_t, std::unique_ptr<Child>> kept;
+        kept.reserve(items_.size());
+        for (auto& item : items_) kept.emplace(item.id, std::move(item.child));
+        std::vector<Item> next;
+        next.reserve(members.size());
+        for (const auto& e : members) {
+            const auto id = world.id(e);
+            if (!id) continue;
+            auto it = kept.find(*id);
+            if (it != kept.end()) {
+                next.push_back(Item{*id, e, std::move(it->second)});
+                kept.erase(it);
+            } else {
+                next.push_back(Item{*id, e, nullptr});
+            }
+        }
+        // Children of records that left go before new ones are built.
+        kept.clear();
+        items_.clear();
+        for (auto& item : next)
+            if (!item.child) item.child = build_(item.entity);
+        items_ = std::move(next);
+    }
+
+private:
+    void follow(EntityBucket& source) {
+        source_ = &source;
+        rebuild();
+        // Subscribed after reading the members, in the same call: nothing can slip in between.
+        auto mark = [this](const EntityPtr&) { schedule(); };
+        added_ = source.onEntityAdded().subscribe(mark);
+        removed_ = source.onEntityRemoved().subscribe(mark);
+    }
+    void unfollow() {
+        added_.reset();
+        removed_.reset();
+    }
+    void schedule() {
+        if (pending_) return;
+        pending_ = true;
+        core::EventLoop::current().post([this, alive = std::weak_ptr<bool>(alive_)] {
+            auto a = alive.lock();
+            if (a && *a && pending_) rebuild();
+        });
+    }
+
+    Build build_;
+    EntityBucket* source_ = nullptr;
+    std::vector<Item> items_;
+    bool pending_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    core::Connection added_, removed_;
+};
+
+} // namespace game
