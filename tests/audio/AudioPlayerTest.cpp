@@ -7,7 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "state/Stores.hpp"
 
-#include "WavFixture.hpp"
+#include "tests/support/WavFixture.hpp"
 
 #include <gtest/gtest.h>
 

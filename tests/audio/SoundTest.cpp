@@ -1,7 +1,7 @@
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/audio/Sound.hpp"
 
-#include "WavFixture.hpp"
+#include "tests/support/WavFixture.hpp"
 
 #include <gtest/gtest.h>
 

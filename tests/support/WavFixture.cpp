@@ -1,4 +1,4 @@
-#include "WavFixture.hpp"
+#include "tests/support/WavFixture.hpp"
 
 #include <cmath>
 #include <cstdlib>

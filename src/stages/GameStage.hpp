@@ -1,0 +1,45 @@
+#pragma once
+// The campaign being played: its 3D view and, while the menu is hidden, its interface. Shown once
+// the game is initialized and a campaign is chosen. The view runs ("always") only while the menu is
+// hidden; otherwise the game is `paused` and the view keeps its last picture.
+#include "engine/core/Signal.hpp"
+#include "engine/ui/Layout.hpp"
+#include "src/stages/CampaignRegistry.hpp"
+#include "src/stages/FrameLoop.hpp"
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+class GameStage {
+public:
+    explicit GameStage(const CampaignRegistry& registry);
+
+    static bool shown();
+    static bool paused();
+    static FrameLoop frameLoop() { return paused() ? FrameLoop::Never : FrameLoop::Always; }
+
+    // The id whose scene is built now ("" for none or an unknown id), and the scene itself.
+    const std::string& sceneId() const { return sceneId_; }
+    CampaignScene* scene() const { return scene_.get(); }
+    // How many times a scene has been built (a campaign chosen again is built anew).
+    int builds() const { return builds_; }
+
+    // Draws the view (black where the scene draws nothing) into `window`.
+    void drawView(double deltaSeconds, const ui::Rect& window);
+    // The campaign's interface layer, while the menu is hidden.
+    void drawInterface(const ui::Rect& window);
+
+private:
+    void sync();
+
+    const CampaignRegistry& registry_;
+    std::string campaignId_;
+    std::string sceneId_;
+    std::unique_ptr<CampaignScene> scene_;
+    int builds_ = 0;
+    core::Connection watch_;
+};
+
+} // namespace game

@@ -1,0 +1,72 @@
+#include "src/stages/MenuStage.hpp"
+
+#include "engine/ui/Draw.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "src/common/audio/SoundLoader.hpp"
+#include "state/Stores.hpp"
+
+#include <tuple>
+
+namespace game {
+namespace {
+float targetOpacity() {
+    const auto& s = state::stores();
+    return s.init->initialized && s.menu->inMainMenu ? 1.0f : 0.0f;
+}
+} // namespace
+
+MenuStage::MenuStage(const assets::AssetSource& assets, std::function<void(int)> exit)
+    : assets_(assets), content_(std::move(exit)) {
+    auto& s = state::stores();
+    fade_.snap(targetOpacity());
+    watch_ = state::watch({&s.init, &s.menu, &s.campaign},
+                          [&s] { return std::tuple(s.init->initialized, s.menu->inMainMenu, s.campaign->campaignId); },
+                          [this] { rebuild(); });
+    // Only the end of the splash fades; showing or hiding the menu later is immediate.
+    shownWatch_ = state::watch({&s.menu}, [&s] { return s.menu->inMainMenu; }, [this] { fade_.snap(targetOpacity()); });
+    rebuild();
+}
+
+void MenuStage::rebuild() {
+    fade_.setTarget(targetOpacity(), ui::nowMs());
+    if (!state::stores().menu->inMainMenu) {
+        audio_.setLists(makeSoundList({}), makeSoundList({}));
+        return;
+    }
+    // New sound objects on every rebuild: the loops start again from their beginning.
+    audio_.setLists(makeSoundList({{"menuloop", loadSound(assets_, kMenuLoop), 1, true}}),
+                    makeSoundList({{"region-theme", loadSound(assets_, kRegionTheme), 1, true}}));
+}
+
+void MenuStage::handleKey(std::string_view key) {
+    auto& s = state::stores();
+    if (key == "escape" || key == "p") {
+        if (!s.campaign->campaignId.empty()) s.menu.setInMainMenu(!s.menu->inMainMenu);
+        return;
+    }
+    if (!s.menu->inMainMenu) return;
+    if (key == "1") s.menu.setMenuScreen("new");
+    else if (key == "2") s.menu.setMenuScreen("settings");
+    else if (key == "3") s.menu.setMenuScreen("quit");
+}
+
+FrameLoop MenuStage::frameLoop() {
+    const auto& s = state::stores();
+    if (!s.init->initialized || !s.menu->inMainMenu) return FrameLoop::Never;
+    return s.campaign->campaignId.empty() ? FrameLoop::Always : FrameLoop::Demand;
+}
+
+bool MenuStage::shown() { return state::stores().menu->inMainMenu; }
+
+void MenuStage::draw(const ui::Rect& window) {
+    if (!shown()) return;
+    ui::beginLayer("##menu", window);
+    {
+        ui::OpacityScope fade(opacity(ui::nowMs()));
+        navigator_.draw(MainMenuNavigator::rowFor(window.w, window.h));
+        content_.draw(MainMenuContent::boxFor(window.w, window.h));
+    }
+    ui::endLayer();
+}
+
+} // namespace game
