@@ -2,10 +2,10 @@
 
 namespace game {
 
-std::unique_ptr<CampaignScene> CampaignRegistry::build(std::string_view id) const {
+std::unique_ptr<CampaignScene> CampaignRegistry::build(std::string_view id, CampaignContext& context) const {
     auto it = factories_.find(id);
     if (it == factories_.end() || !it->second) return nullptr;
-    return it->second();
+    return it->second(context);
 }
 
 std::vector<std::string> CampaignRegistry::ids() const {

@@ -1,6 +1,7 @@
 #pragma once
-// The campaigns the game stage can run, by campaign id. A campaign is a scene built when its id is
+// The campaigns the game stage can run, by campaign id. A campaign's scene is built when its id is
 // chosen and torn down when another (or none) is chosen; an id with no entry gives an empty view.
+#include "engine/assets/AssetSource.hpp"
 #include "engine/ui/Layout.hpp"
 
 #include <functional>
@@ -12,27 +13,34 @@
 
 namespace game {
 
-// What a campaign puts in the game stage: its per-frame work, its 3D picture and its interface.
+class RenderCanvas;
+
+// What a campaign's scene is built with: the game stage's 3D view (null where nothing is drawn,
+// as in tests) and the embedded assets.
+struct CampaignContext {
+    RenderCanvas* view = nullptr;
+    const assets::AssetSource* assets = nullptr;
+};
+
+// A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes
+// them when destroyed.
 class CampaignScene {
 public:
     virtual ~CampaignScene() = default;
-    // Runs the scene's per-frame updates and draws its view into the bound framebuffer over `view`
-    // (logical pixels). Called only while the stage's view runs ("always").
-    virtual void frame(double deltaSeconds, const ui::Rect& view) = 0;
-    // Draws the last picture again without updating (a stopped view keeps its image).
-    virtual void redraw(const ui::Rect& view) { (void)view; }
+    // False while models or textures it needs are still loading: the loading scene stands in.
+    virtual bool ready() const { return true; }
     // The interface over the view, drawn with ImGui while the menu is hidden.
     virtual void drawInterface(const ui::Rect& window) { (void)window; }
 };
 
 class CampaignRegistry {
 public:
-    using Factory = std::function<std::unique_ptr<CampaignScene>()>;
+    using Factory = std::function<std::unique_ptr<CampaignScene>(CampaignContext&)>;
 
     void add(std::string id, Factory factory) { factories_[std::move(id)] = std::move(factory); }
     bool has(std::string_view id) const { return factories_.find(id) != factories_.end(); }
     // Nothing for an unknown id.
-    std::unique_ptr<CampaignScene> build(std::string_view id) const;
+    std::unique_ptr<CampaignScene> build(std::string_view id, CampaignContext& context) const;
     std::vector<std::string> ids() const;
 
 private:

@@ -5,7 +5,8 @@
 
 namespace game {
 
-GameStage::GameStage(const CampaignRegistry& registry) : registry_(registry) {
+GameStage::GameStage(const CampaignRegistry& registry, CampaignContext context)
+    : registry_(registry), context_(context) {
     auto& s = state::stores();
     watch_ = state::watch({&s.campaign}, [&s] { return s.campaign->campaignId; }, [this] { sync(); });
     sync();
@@ -29,17 +30,11 @@ void GameStage::sync() {
     scene_.reset();
     sceneId_.clear();
     if (id.empty()) return;
-    scene_ = registry_.build(id);
+    scene_ = registry_.build(id, context_);
     if (scene_) {
         sceneId_ = id;
         ++builds_;
     }
-}
-
-void GameStage::drawView(double deltaSeconds, const ui::Rect& window) {
-    if (!shown() || !scene_) return;
-    if (frameLoop() == FrameLoop::Always) scene_->frame(deltaSeconds, window);
-    else scene_->redraw(window);
 }
 
 void GameStage::drawInterface(const ui::Rect& window) {

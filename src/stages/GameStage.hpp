@@ -1,7 +1,8 @@
 #pragma once
 // The campaign being played: its 3D view and, while the menu is hidden, its interface. Shown once
 // the game is initialized and a campaign is chosen. The view runs ("always") only while the menu is
-// hidden; otherwise the game is `paused` and the view keeps its last picture.
+// hidden; otherwise the game is `paused` and the view keeps its last picture. The stage decides what
+// the view holds and how it runs; the root drives the view itself.
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "src/stages/CampaignRegistry.hpp"
@@ -14,7 +15,7 @@ namespace game {
 
 class GameStage {
 public:
-    explicit GameStage(const CampaignRegistry& registry);
+    GameStage(const CampaignRegistry& registry, CampaignContext context);
 
     static bool shown();
     static bool paused();
@@ -26,8 +27,8 @@ public:
     // How many times a scene has been built (a campaign chosen again is built anew).
     int builds() const { return builds_; }
 
-    // Draws the view (black where the scene draws nothing) into `window`.
-    void drawView(double deltaSeconds, const ui::Rect& window);
+    // True while the chosen campaign's scene is still loading (the loading scene stands in).
+    bool loading() const { return scene_ && !scene_->ready(); }
     // The campaign's interface layer, while the menu is hidden.
     void drawInterface(const ui::Rect& window);
 
@@ -35,6 +36,7 @@ private:
     void sync();
 
     const CampaignRegistry& registry_;
+    CampaignContext context_;
     std::string campaignId_;
     std::string sceneId_;
     std::unique_ptr<CampaignScene> scene_;

@@ -129,31 +129,29 @@ namespace {
 struct ProbeScene final : CampaignScene {
     explicit ProbeScene(int& counter) : alive(counter) { ++alive; }
     ~ProbeScene() override { --alive; }
-    void frame(double, const ui::Rect&) override { ++frames; }
-    void redraw(const ui::Rect&) override { ++redraws; }
+    bool ready() const override { return isReady; }
     int& alive;
-    int frames = 0, redraws = 0;
+    bool isReady = false;
 };
 } // namespace
 
 TEST_F(StageFlowTest, GameStageBuildsTheChosenCampaignAndTearsDownTheOld) {
     int alive = 0;
     CampaignRegistry registry;
-    registry.add("loading_test", [&] { return std::make_unique<ProbeScene>(alive); });
-    registry.add("demo", [&] { return std::make_unique<ProbeScene>(alive); });
-    GameStage stage(registry);
+    registry.add("loading_test", [&](CampaignContext&) { return std::make_unique<ProbeScene>(alive); });
+    registry.add("demo", [&](CampaignContext&) { return std::make_unique<ProbeScene>(alive); });
+    GameStage stage(registry, {});
     s.init.setInitialized(true);
     EXPECT_EQ(stage.scene(), nullptr);
     loop.dispatch([&] { PlayMenu::choose("loading_test"); });
     ASSERT_NE(stage.scene(), nullptr);
     EXPECT_EQ(stage.sceneId(), "loading_test");
     auto* probe = static_cast<ProbeScene*>(stage.scene());
-    stage.drawView(0.016, {0, 0, 100, 100});
-    EXPECT_EQ(probe->frames, 1);
-    s.menu.setInMainMenu(true);  // Escape: the view stops and keeps its picture
-    stage.drawView(0.016, {0, 0, 100, 100});
-    EXPECT_EQ(probe->frames, 1);
-    EXPECT_EQ(probe->redraws, 1);
+    EXPECT_TRUE(stage.loading());
+    probe->isReady = true;
+    EXPECT_FALSE(stage.loading());
+    loop.dispatch([&] { PlayMenu::choose("loading_test"); });
+    EXPECT_EQ(stage.scene(), probe) << "choosing the running campaign keeps it";
     loop.dispatch([&] { PlayMenu::choose("demo"); });
     EXPECT_EQ(alive, 1) << "the previous scene is torn down";
     EXPECT_EQ(stage.builds(), 2);
