@@ -9,8 +9,6 @@ namespace game {
 
 double tickPeriod(double a, double m) { return std::floor(a / std::min(a, std::max(1.0, m)) + 0.5); }
 
-double clampAdd(double v, double d) { return std::min(1.0, std::max(0.0, v + d)); }
-
 double randomFixed(double lo, double hi, int decimals) {
     const double scale = std::pow(10.0, decimals);
     const double v = lo + core::random() * (hi - lo);

@@ -18,12 +18,17 @@ std::size_t topOf(const Set& set) {
     return best;
 }
 
-// Indices sorted by `current`, highest first, equal values in record order.
+// Indices sorted by `current`, highest first, equal values in record order (a stable insertion
+// sort: four items, no allocation).
 template <class Set>
 std::array<std::size_t, 4> byCurrent(const Set& set) {
     std::array<std::size_t, 4> order{0, 1, 2, 3};
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return set[a].current > set[b].current; });
+    for (std::size_t i = 1; i < 4; ++i) {
+        const std::size_t x = order[i];
+        std::size_t j = i;
+        for (; j > 0 && set[order[j - 1]].current < set[x].current; --j) order[j] = order[j - 1];
+        order[j] = x;
+    }
     return order;
 }
 
@@ -82,13 +87,13 @@ std::optional<Decision> chooseDecision(const NPCEntity& npc, double threshold) {
     for (std::size_t i : byCurrent(npc.needs)) {
         if (!(npc.needs[i].current >= threshold)) continue;
         if (auto target = findTargetFor(true, i))
-            return Decision{std::string(Needs::names()[i]), true, std::move(target), threshold, i};
+            return Decision{Needs::names()[i], true, std::move(target), threshold, i};
     }
     const double desireThreshold = threshold * 0.75;
     for (std::size_t i : byCurrent(npc.desires)) {
         if (npc.decision && !(npc.desires[i].current >= desireThreshold)) continue;
         if (auto target = findTargetFor(false, i))
-            return Decision{std::string(Desires::names()[i]), false, std::move(target), desireThreshold, i};
+            return Decision{Desires::names()[i], false, std::move(target), desireThreshold, i};
     }
     return std::nullopt;
 }
@@ -99,10 +104,13 @@ void applyTargetEffects(NPCEntity& npc, const Decision& decision) {
     const double dx = npc.position.x - target->position.x;
     const double dy = npc.position.y - target->position.y;
     const double dz = npc.position.z - target->position.z;
-    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < kArrivalDistance)) return;
-    for (const auto& [name, effect] : target->effects.entries()) {
-        if (auto i = Needs::indexOf(name)) applyEffect(npc.needs, *i, effect);
-        else if (auto d = Desires::indexOf(name)) applyEffect(npc.desires, *d, effect);
+    // Squared distances compare like distances, without the square root on every tick.
+    if (!(dx * dx + dy * dy + dz * dz < kArrivalDistance * kArrivalDistance)) return;
+    // Each name appears once in a record, so visiting the eight need and desire slots gives the
+    // same result as visiting the record in order; other names are ignored.
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (auto effect = target->effects.need(i)) applyEffect(npc.needs, i, *effect);
+        if (auto effect = target->effects.desire(i)) applyEffect(npc.desires, i, *effect);
     }
 }
 

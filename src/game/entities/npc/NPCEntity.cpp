@@ -6,11 +6,12 @@
 
 namespace game {
 
-std::optional<Decision> makeDecision(std::string objective, bool isNeed, std::shared_ptr<WorkshopEntity> target,
+std::optional<Decision> makeDecision(std::string_view objective, bool isNeed, std::shared_ptr<WorkshopEntity> target,
                                      double threshold) {
     auto index = isNeed ? Needs::indexOf(objective) : Desires::indexOf(objective);
     if (!index) return std::nullopt;
-    return Decision{std::move(objective), isNeed, std::move(target), threshold, *index};
+    const auto name = isNeed ? Needs::names()[*index] : Desires::names()[*index];
+    return Decision{name, isNeed, std::move(target), threshold, *index};
 }
 
 void to_json(Value& j, const Action& a) {

@@ -16,7 +16,7 @@ class WorkshopEntity;
 // What an NPC has set out to do: satisfy `objective` at `target`. Made afresh at each choice,
 // never edited.
 struct Decision {
-    std::string objective;
+    std::string_view objective;  // one of the static need or desire names
     bool isNeed = false;
     std::shared_ptr<WorkshopEntity> target;
     double threshold = 0;
@@ -24,7 +24,7 @@ struct Decision {
     std::size_t index = 0;
 };
 // Builds a decision, or nothing when `objective` names no need (isNeed) or desire.
-std::optional<Decision> makeDecision(std::string objective, bool isNeed, std::shared_ptr<WorkshopEntity> target,
+std::optional<Decision> makeDecision(std::string_view objective, bool isNeed, std::shared_ptr<WorkshopEntity> target,
                                      double threshold);
 
 // While an NPC has an action, the needs and desires it names move by its strengths instead of
@@ -63,10 +63,12 @@ public:
     Stat age{0.001, 0};
     Needs needs;
     Desires desires;
-    Skills skills;
-    double money = 0;
+    // Set later by the simulation or a creator; kept beside the needs and desires so that one tick
+    // reads few cache lines (the record order of the fields is the field table's).
     std::optional<Decision> decision;
     std::optional<Action> action;
+    Skills skills;
+    double money = 0;
 };
 
 } // namespace game

@@ -129,7 +129,16 @@ void TickScheduler::fire(Group& g) {
     g.walking = true;
     const std::size_t n = g.members.size();
     std::size_t w = 0;
+    // The tickers' records lie scattered on the heap; fetching a few members ahead hides most of
+    // the memory latency of a walk over thousands of them.
+    constexpr std::size_t kAhead = 4, kTickerAhead = 12;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kTickerAhead < n) __builtin_prefetch(g.members[i + kTickerAhead]);
+        if (i + kAhead < n) {
+            if (const Ticker* ahead = g.members[i + kAhead]) {
+                for (std::size_t b = 0; b < ahead->hotBytes_; b += 64) __builtin_prefetch(ahead->hot_ + b);
+            }
+        }
         Ticker* t = g.members[i];
         if (!t) continue;
         t->tick();

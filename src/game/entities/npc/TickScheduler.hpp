@@ -16,6 +16,7 @@
 #include "engine/core/Signal.hpp"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -36,12 +37,21 @@ public:
     // Called once per period.
     virtual void tick() = 0;
 
+protected:
+    // The bytes tick() reads, fetched ahead while the tickers before it run.
+    void setHotData(std::pair<const void*, std::size_t> span) {
+        hot_ = static_cast<const char*>(span.first);
+        hotBytes_ = span.second;
+    }
+
 private:
     friend class TickScheduler;
     TickScheduler* scheduler_ = nullptr;
     std::size_t order_ = 0;   // slot in the scheduler's start order
     struct Group* group_ = nullptr;
     std::size_t slot_ = 0;    // slot in the group
+    const char* hot_ = nullptr;
+    std::size_t hotBytes_ = 0;
 };
 
 class TickScheduler {

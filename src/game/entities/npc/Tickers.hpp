@@ -9,11 +9,18 @@
 
 namespace game {
 
+// The part of an NPC record a tick reads: from `position` to `action`.
+inline std::pair<const void*, std::size_t> hotSpan(const NPCEntity& npc) {
+    const auto* begin = reinterpret_cast<const char*>(&npc.position);
+    const auto* end = reinterpret_cast<const char*>(&npc.action + 1);
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
 // Needs rise by their strength (or by the NPC's action, for the needs it names); each need at
 // the top costs a step of health; an NPC whose health runs out leaves NPCWorld.
 class NeedsTicker final : public Ticker {
 public:
-    explicit NeedsTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) {}
+    explicit NeedsTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
 
 private:
@@ -23,7 +30,7 @@ private:
 // Desires rise the same way and cost satisfaction at the top; this removes nobody.
 class DesiresTicker final : public Ticker {
 public:
-    explicit DesiresTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) {}
+    explicit DesiresTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
 
 private:
@@ -33,7 +40,7 @@ private:
 // Applies the target's effects and keeps, replaces or drops the decision.
 class DecisionTicker final : public Ticker {
 public:
-    explicit DecisionTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) {}
+    explicit DecisionTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
 
 private:

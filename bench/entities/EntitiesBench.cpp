@@ -1,0 +1,205 @@
+// World operations at 100,000 records with connected queries, and the NPC simulation at the top
+// game speed with the original campaign's workshops.
+#include "src/game/entities/Factories.hpp"
+#include "src/game/entities/Worlds.hpp"
+#include "src/game/entities/npc/NPCList.hpp"
+#include "src/game/entities/npc/Walking.hpp"
+
+#include "engine/core/Clock.hpp"
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/Random.hpp"
+#include "state/Stores.hpp"
+
+#include <benchmark/benchmark.h>
+
+namespace game {
+namespace {
+
+constexpr int kRecords = 100'000;
+
+std::vector<EntityPtr> makeRecords() {
+    std::vector<EntityPtr> out;
+    out.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        auto e = std::make_shared<Entity>();
+        e->set("region", i % 2 ? "dev" : "dev2");
+        if (i % 3 == 0) e->set("resource", true);
+        if (i % 5 == 0) e->set("dwelling", true);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+// Four queries of the kinds the lists use: by marker, by region test, and an exclusion.
+void connectQueries(EntityWorld& w, const EntityTestRef& inDev) {
+    w.with({"resource"}).connect();
+    w.with({"dwelling"}).connect();
+    w.with({"region", "resource"}).where(inDev).connect();
+    w.with({"region"}).without({"dwelling"}).connect();
+}
+
+EntityTestRef devTest() {
+    return makeTest([](const Entity& e) { return e.get("region") == Value("dev"); });
+}
+
+void BM_WorldAdd(benchmark::State& state) {
+    const auto records = makeRecords();
+    const auto inDev = devTest();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<EntityWorld>();
+        connectQueries(*w, inDev);
+        state.ResumeTiming();
+        for (const auto& r : records) w->add(r);
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_WorldAdd)->Unit(benchmark::kMillisecond);
+
+void BM_WorldRemove(benchmark::State& state) {
+    const auto records = makeRecords();
+    const auto inDev = devTest();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<EntityWorld>();
+        connectQueries(*w, inDev);
+        for (const auto& r : records) w->add(r);
+        state.ResumeTiming();
+        for (const auto& r : records) w->remove(r);
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_WorldRemove)->Unit(benchmark::kMillisecond);
+
+void BM_WorldReindex(benchmark::State& state) {
+    const auto records = makeRecords();
+    const auto inDev = devTest();
+    EntityWorld w;
+    connectQueries(w, inDev);
+    for (const auto& r : records) w.add(r);
+    bool flip = false;
+    for (auto _ : state) {
+        // Every record changes region, so the test query's verdicts flip each round.
+        flip = !flip;
+        for (const auto& r : records) {
+            r->set("region", flip ? "dev2" : "dev");
+            w.reindex(r);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_WorldReindex)->Unit(benchmark::kMillisecond);
+
+// The original campaign's workshops.
+void createCampaignWorkshops() {
+    createWorkshop({.region = "dev", .position = {8, 0, 8}, .effects = Effects{{"fatigue", 0.001}, {"hunger", -0.01},
+        {"thirst", -0.01}, {"entertainment", -0.001}, {"social", -0.001}, {"shelter", -0.001}, {"status", -0.001}}});
+    createWorkshop({.region = "dev", .position = {-8, 0, -10},
+                    .effects = Effects{{"fatigue", -0.01}, {"hunger", 0.001}, {"thirst", 0.001}}});
+    createWorkshop({.region = "dev", .position = {-12, 0, 10}, .effects = Effects{{"wealth", -0.01},
+        {"fatigue", 0.001}, {"hunger", 0.001}, {"thirst", 0.001}, {"entertainment", 0.001}, {"social", -0.001}}});
+}
+
+// One simulated second at speed 768 (1 ms periods) for state.range(0) NPCs of the campaign, from
+// their creation; the loop turns every millisecond. CPU time per iteration is the cost of one
+// simulated second: under 500 ms keeps real time on half a core.
+void BM_SimulationSecond(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    core::ManualClock clock;
+    core::EventLoop loop(clock);
+    state::resetStores();
+    state::stores().time.setTimeMultiplier(768);
+    core::seedRandom(1);
+    std::int64_t removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NPCWorld().clear();
+        WorkshopWorld().clear();
+        createCampaignWorkshops();
+        for (int i = 0; i < count; ++i) {
+            const double x = std::floor(core::random() * 16) - 8, z = std::floor(core::random() * 16) - 8;
+            createNPC({.region = "dev", .position = {x, 0, z}});
+        }
+        auto list = std::make_unique<NPCList>();
+        loop.runDue();
+        state.ResumeTiming();
+        for (int ms = 0; ms < 1000; ++ms) {
+            clock.advance(1);
+            loop.runDue();
+        }
+        state.PauseTiming();
+        removed += count - static_cast<std::int64_t>(NPCWorld().entities().size());
+        list.reset();
+        state.ResumeTiming();
+    }
+    NPCWorld().clear();
+    WorkshopWorld().clear();
+    state.counters["npc_ticks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * count * 3000,
+                                                           benchmark::Counter::kIsRate);
+    state.counters["removed_per_second"] = static_cast<double>(removed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SimulationSecond)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// A later simulated second: every NPC decided, needs high, satisfying workshops in reach, NPCs
+// being removed as their health runs out, the list rebuilding. Measured over seconds 2 to 4.
+void BM_SimulationLaterSeconds(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    core::ManualClock clock;
+    core::EventLoop loop(clock);
+    state::resetStores();
+    state::stores().time.setTimeMultiplier(768);
+    core::seedRandom(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        NPCWorld().clear();
+        WorkshopWorld().clear();
+        createCampaignWorkshops();
+        for (int i = 0; i < count; ++i) createNPC({.region = "dev", .position = {8.2, 0, 8.2}});
+        auto list = std::make_unique<NPCList>();
+        for (int ms = 0; ms < 1000; ++ms) {
+            clock.advance(1);
+            loop.runDue();
+        }
+        state.ResumeTiming();
+        for (int ms = 0; ms < 3000; ++ms) {
+            clock.advance(1);
+            loop.runDue();
+        }
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    NPCWorld().clear();
+    WorkshopWorld().clear();
+    state.counters["ms_per_sim_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 3, benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SimulationLaterSeconds)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+
+// The walking of every NPC in one displayed frame (done by the appearances of the open region).
+void BM_WalkFrame(benchmark::State& state) {
+    std::vector<std::shared_ptr<NPCEntity>> npcs;
+    auto target = std::make_shared<WorkshopEntity>();
+    target->position = {8, 0, 8};
+    for (int i = 0; i < 8192; ++i) {
+        auto n = std::make_shared<NPCEntity>();
+        n->position = {double(i % 16) - 8, 0, double(i / 16 % 16) - 8};
+        n->decision = makeDecision("hunger", true, target, 0.75);
+        npcs.push_back(n);
+    }
+    for (auto _ : state)
+        for (auto& n : npcs) benchmark::DoNotOptimize(walkStep(*n, 768));
+}
+BENCHMARK(BM_WalkFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace game
+
+BENCHMARK_MAIN();
