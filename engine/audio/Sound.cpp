@@ -21,8 +21,10 @@ std::shared_ptr<Sound> Sound::fromWav(std::span<const std::uint8_t> wav) {
         s->error_ = SDL_GetError();
         return s;
     }
-    s->chunk_ = Mix_LoadWAV_RW(rw, 1);
+    // We close the stream ourselves: SDL_mixer 2.6 leaks it on some decode failures when asked to.
+    s->chunk_ = Mix_LoadWAV_RW(rw, 0);
     if (!s->chunk_) s->error_ = Mix_GetError();
+    SDL_RWclose(rw);
     return s;
 }
 
