@@ -1,0 +1,25 @@
+#include "src/common/clock/GameClock.hpp"
+
+#include <cmath>
+
+namespace game {
+
+void GameClock::update(double delta) {
+    time_ += delta * timeMultiplier_;
+    updateTod();
+}
+
+void GameClock::configurate(double time, double hoursInDay, double minutesInHour, double secondsInMinute,
+                            double timeMultiplier) {
+    time_ = time;
+    hoursInDay_ = hoursInDay;
+    minutesInHour_ = minutesInHour;
+    secondsInMinute_ = secondsInMinute;
+    timeMultiplier_ = timeMultiplier;
+    updateTod();
+}
+
+// std::fmod truncates (its result has the sign of the time), as the clock's remainder must.
+void GameClock::updateTod() { tod_ = std::fmod(time_, dayLength()); }
+
+} // namespace game
