@@ -1,0 +1,259 @@
+#include "src/common/canvases/RenderCanvas.hpp"
+
+#include "engine/render/PointerEvent.hpp"
+#include "engine/render/Raycaster.hpp"
+#include "engine/render/RenderTarget.hpp"
+#include "engine/render/ScreenBlit.hpp"
+#include "state/Stores.hpp"
+
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+// The game window's drawing surface is multisampled; the view's own buffer matches it.
+constexpr int kSamples = 4;
+} // namespace
+
+FrameLoopMode parseFrameLoop(std::string_view text) {
+    if (text == "always") return FrameLoopMode::Always;
+    if (text == "demand") return FrameLoopMode::Demand;
+    if (text == "never") return FrameLoopMode::Never;
+    spdlog::error("Unknown frame loop mode: {}", text);
+    return FrameLoopMode::Always;
+}
+
+struct RenderCanvas::Gpu {
+    std::unique_ptr<render::RenderTarget> image;
+    render::ScreenBlit blit;
+    bool hasImage = false;
+};
+
+RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
+    : frameloop_(params.frameloop), hidden_(params.hidden), scene_(std::make_shared<render::Scene>()),
+      ownCamera_(std::make_shared<render::PerspectiveCamera>(render::PerspectiveCameraDesc{75, 1, 0.1f, 1000})) {
+    ownCamera_->position = {0, 0, 5};
+    ownCamera_->lookAt({0, 0, 0});
+    auto& settings = state::stores().settings;
+    resolution_ = settings->renderResolution;
+    resolutionWatch_ = state::watch({&settings}, [&settings] { return settings->renderResolution; }, [this, &settings] {
+        resolution_ = settings->renderResolution;
+        resizeBuffer();
+        invalidate();
+    });
+}
+
+RenderCanvas::~RenderCanvas() { *alive_ = false; }
+
+void RenderCanvas::setFrameloop(FrameLoopMode mode) {
+    if (mode != frameloop_ && mode != FrameLoopMode::Never) invalidated_ = true;
+    frameloop_ = mode;
+}
+
+render::Camera& RenderCanvas::camera() const { return *cameraPtr(); }
+
+std::shared_ptr<render::Camera> RenderCanvas::cameraPtr() const {
+    if (!cameras_.empty()) return cameras_.back().camera;
+    return ownCamera_;
+}
+
+core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> camera) {
+    const std::uint64_t id = nextId_++;
+    cameras_.push_back({id, std::move(camera)});
+    cameraChanged_.emit();
+    std::weak_ptr<bool> alive = alive_;
+    return core::Connection([this, alive, id] {
+        if (alive.expired()) return;
+        const bool wasCurrent = !cameras_.empty() && cameras_.back().id == id;
+        std::erase_if(cameras_, [id](const CameraEntry& e) { return e.id == id; });
+        if (wasCurrent) cameraChanged_.emit();
+    });
+}
+
+core::Connection RenderCanvas::onUpdate(std::function<void(double)> update, UpdateOrder order) {
+    const std::uint64_t id = nextId_++;
+    updates_.push_back({id, order, std::make_shared<std::function<void(double)>>(std::move(update))});
+    std::weak_ptr<bool> alive = alive_;
+    return core::Connection([this, alive, id] {
+        if (alive.expired()) return;
+        std::erase_if(updates_, [id](const Update& u) { return u.id == id; });
+    });
+}
+
+void RenderCanvas::runUpdates(double dt) {
+    // A snapshot, so that updates may add or remove updates; removed ones do not run.
+    std::vector<Update> order;
+    for (const auto& u : updates_)
+        if (u.order == UpdateOrder::Controls) order.push_back(u);
+    for (const auto& u : updates_)
+        if (u.order == UpdateOrder::Normal) order.push_back(u);
+    for (const auto& u : order) {
+        const bool still = std::any_of(updates_.begin(), updates_.end(), [&](const Update& x) { return x.id == u.id; });
+        if (still) (*u.fn)(dt);
+    }
+}
+
+glm::ivec2 RenderCanvas::bufferSizeFor(const ViewSize& size, double resolution) {
+    const double ratio = std::clamp(double(size.pixelRatio), 1.0, 2.0);
+    return {std::max(1, int(std::floor(size.width * resolution * ratio))),
+            std::max(1, int(std::floor(size.height * resolution * ratio)))};
+}
+
+glm::vec2 RenderCanvas::toNdc(float x, float y) const {
+    const float w = float(std::max(1, size_.width)), h = float(std::max(1, size_.height));
+    return {2 * x / w - 1, 1 - 2 * y / h};
+}
+
+void RenderCanvas::resizeBuffer() {
+    if (size_.width <= 0 || size_.height <= 0) return;
+    buffer_ = bufferSizeFor(size_, resolution_);
+    if (gpu_ && gpu_->image) {
+        gpu_->image->resize(buffer_.x, buffer_.y);
+        gpu_->hasImage = false;
+    }
+    if (chain_) chain_->setSize(buffer_.x, buffer_.y);
+}
+
+void RenderCanvas::resize(const ViewSize& size) {
+    size_ = size;
+    pixelRatio_ = std::clamp(size.pixelRatio, 1.0f, 2.0f);
+    resizeBuffer();
+    invalidated_ = true;
+}
+
+void RenderCanvas::frame(double dt, const ViewSize& size) {
+    sinceRedraw_ += dt;
+    if (size.width <= 0 || size.height <= 0) return;
+    GLint screen = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    if (!renderer_) {
+        renderer_ = std::make_unique<render::Renderer>(render::RendererDesc{});
+        gpu_ = std::make_unique<Gpu>();
+    }
+    if (!gpu_->image)
+        gpu_->image = std::make_unique<render::RenderTarget>(
+            render::RenderTargetDesc{1, 1, render::ColorFormat::RGBA8, kSamples, true, true});
+    if (size.width != size_.width || size.height != size_.height || size.pixelRatio != size_.pixelRatio ||
+        gpu_->image->width() != buffer_.x || gpu_->image->height() != buffer_.y)
+        resize(size);
+    const bool redraw = !hidden_ && (frameloop_ == FrameLoopMode::Always ||
+                                     (frameloop_ == FrameLoopMode::Demand && invalidated_) || !gpu_->hasImage) &&
+                        frameloop_ != FrameLoopMode::Never;
+    if (redraw) {
+        invalidated_ = false;
+        runUpdates(sinceRedraw_);
+        sinceRedraw_ = 0;
+        draw();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+    glViewport(0, 0, int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
+    if (!hidden_ && gpu_->hasImage) gpu_->blit.draw(gpu_->image->colorTexture());
+}
+
+void RenderCanvas::draw() {
+    auto& target = *gpu_->image;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    target.bindForDrawing();
+    render::Camera& cam = camera();
+    if (auto* persp = dynamic_cast<render::PerspectiveCamera*>(&cam)) {
+        persp->aspect = float(size_.width) / float(std::max(1, size_.height));
+        persp->updateProjectionMatrix();
+    }
+    if (chain_) {
+        chain_->setSize(target.width(), target.height());
+        chain_->render(*renderer_, *scene_, cam);
+    } else {
+        renderer_->render(*scene_, cam, target.width(), target.height());
+    }
+    target.resolve();
+    gpu_->hasImage = true;
+    ++redraws_;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void RenderCanvas::handleEvent(const SDL_Event& e) {
+    windowEvents_.emit(e);
+    if (hidden_) return;
+    float x = 0, y = 0;
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        x = float(e.button.x);
+        y = float(e.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        x = float(e.motion.x);
+        y = float(e.motion.y);
+        break;
+    case SDL_MOUSEWHEEL:
+        surfaceEvents_.emit(e);
+        return;
+    default:
+        return;
+    }
+    if (x < 0 || y < 0 || x >= float(size_.width) || y >= float(size_.height)) return;
+    surfaceEvents_.emit(e);
+    deliverPointer(e);
+}
+
+void RenderCanvas::deliverPointer(const SDL_Event& e) {
+    const bool motion = e.type == SDL_MOUSEMOTION;
+    const float x = float(motion ? e.motion.x : e.button.x), y = float(motion ? e.motion.y : e.button.y);
+    render::Raycaster caster;
+    scene_->updateMatrixWorld();
+    render::Camera& cam = camera();
+    if (!cam.parent()) cam.updateMatrixWorld();
+    caster.setFromCamera(toNdc(x, y), cam);
+    const auto hits = caster.intersect(*scene_);
+    render::PointerEvent ev;
+    ev.pixel = {x, y};
+    ev.ndc = toNdc(x, y);
+    ev.button = motion ? 0 : e.button.button;
+    std::vector<std::weak_ptr<render::Node>> hitNodes;
+    enum class Phase { Move, Down, Up, Click };
+    // Each node hears an event once, at its nearest hit; parents hear it after their children.
+    auto deliver = [&](Phase phase) {
+        std::vector<const render::Node*> handled;
+        ev.stopped = false;
+        for (const auto& hit : hits) {
+            ev.point = hit.point;
+            ev.distance = hit.distance;
+            ev.object = hit.mesh;
+            for (render::Node* n = hit.mesh; n && !ev.stopped; n = n->parent()) {
+                if (!n->pointer.any() || std::find(handled.begin(), handled.end(), n) != handled.end()) continue;
+                handled.push_back(n);
+                if (phase == Phase::Down) hitNodes.push_back(n->weak_from_this());
+                ev.currentTarget = n;
+                auto& h = n->pointer;
+                switch (phase) {
+                case Phase::Move: if (h.onPointerMove) h.onPointerMove(ev); break;
+                case Phase::Down: if (h.onPointerDown) h.onPointerDown(ev); break;
+                case Phase::Up: if (h.onPointerUp) h.onPointerUp(ev); break;
+                case Phase::Click: {
+                    // A click is a release over a node that the press also found.
+                    const bool pressedHere = std::any_of(pressed_.begin(), pressed_.end(),
+                                                         [n](const auto& w) { return w.lock().get() == n; });
+                    if (pressedHere && h.onClick) h.onClick(ev);
+                    break;
+                }
+                }
+            }
+            if (ev.stopped) break;
+        }
+    };
+    if (motion) deliver(Phase::Move);
+    else if (e.type == SDL_MOUSEBUTTONDOWN) deliver(Phase::Down);
+    else {
+        deliver(Phase::Up);
+        deliver(Phase::Click);
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN) pressed_ = std::move(hitNodes);
+    else if (e.type == SDL_MOUSEBUTTONUP) pressed_.clear();
+}
+
+} // namespace game

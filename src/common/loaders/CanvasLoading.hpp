@@ -1,0 +1,38 @@
+#pragma once
+// The loading scene: a white cube that turns in front of a fixed strategy camera, lit by the
+// environment sun. It stands in a view while what a scene needs is still loading.
+#include "engine/core/Signal.hpp"
+#include "engine/render/Mesh.hpp"
+#include "src/common/cameras/RTSCamera.hpp"
+#include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/controls/RTSControls.hpp"
+#include "src/common/environment/Sun.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace game {
+
+class CanvasLoading {
+public:
+    // Turn per redraw about x and about y, in radians.
+    static constexpr float kTurn = 0.06f;
+
+    // `gameTime` gives the game clock's time (for the sun).
+    CanvasLoading(RenderCanvas& view, std::function<double()> gameTime);
+    ~CanvasLoading();
+    CanvasLoading(const CanvasLoading&) = delete;
+    CanvasLoading& operator=(const CanvasLoading&) = delete;
+
+    const render::Mesh& cube() const { return *cube_; }
+
+private:
+    RenderCanvas& view_;
+    Sun sun_;
+    RTSCamera camera_;
+    RTSControls controls_;
+    std::shared_ptr<render::Mesh> cube_;
+    core::Connection update_;
+};
+
+} // namespace game

@@ -1,0 +1,101 @@
+// The view as a player sees it, drawn off-screen on the software renderer.
+#include "ViewFixture.hpp"
+
+#include "engine/render/Mesh.hpp"
+#include "engine/render/headless/HeadlessContext.hpp"
+#include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/loaders/CanvasLoading.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace game;
+
+namespace {
+
+class ViewGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { context = std::make_unique<render::HeadlessContext>(320, 240); }
+    static void TearDownTestSuite() { context.reset(); }
+    void SetUp() override {
+        viewtest::resetGlobals();
+        context->resize(320, 240);
+    }
+    render::Image frame(RenderCanvas& view, int w = 320, int h = 240) {
+        context->bindScreen();
+        glClearColorBlack();
+        view.frame(1.0 / 60, {w, h, 1});
+        return context->read();
+    }
+    static void glClearColorBlack();
+    static int brightness(const render::Image& img, int x, int y) { return img.at(x, y, 0) + img.at(x, y, 1) + img.at(x, y, 2); }
+    static long difference(const render::Image& a, const render::Image& b) {
+        long d = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); ++i) d += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        return d;
+    }
+    static inline std::unique_ptr<render::HeadlessContext> context;
+};
+
+} // namespace
+
+#include <epoxy/gl.h>
+void ViewGLTest::glClearColorBlack() {
+    // The stage's box behind the view is black.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
+    for (bool smaa : {false, true}) {
+        state::stores().settings.setSmaa(smaa);
+        RenderCanvas view;
+        CanvasLoading loading(view, [] { return 0.0; });
+        const render::Image first = frame(view);
+        EXPECT_GT(brightness(first, 160, 120), 3 * 120) << "a lit cube at the centre, smaa " << smaa;
+        EXPECT_EQ(brightness(first, 5, 5), 0) << "the black box shows through around it";
+        EXPECT_EQ(brightness(first, 315, 235), 0);
+        const render::Image second = frame(view);
+        EXPECT_GT(difference(first, second), 1000) << "the cube turned";
+        EXPECT_NEAR(loading.cube().rotation.x, 0.12f, 1e-6f);
+    }
+}
+
+TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
+    state::stores().settings.setSmaa(false);
+    RenderCanvas view;
+    CanvasLoading loading(view, [] { return 0.0; });
+    const render::Image drawn = frame(view);
+    view.setFrameloop(FrameLoopMode::Never);
+    const std::uint64_t redraws = view.redraws();
+    const render::Image a = frame(view);
+    const render::Image b = frame(view);
+    EXPECT_EQ(view.redraws(), redraws);
+    EXPECT_EQ(difference(drawn, a), 0);
+    EXPECT_EQ(difference(a, b), 0);
+    EXPECT_NEAR(loading.cube().rotation.x, 0.06f, 1e-6f) << "the cube stands still";
+    // A "demand" view redraws only when asked.
+    view.setFrameloop(FrameLoopMode::Demand);
+    frame(view);
+    const std::uint64_t afterSwitch = view.redraws();
+    frame(view);
+    EXPECT_EQ(view.redraws(), afterSwitch);
+    view.invalidate();
+    frame(view);
+    EXPECT_EQ(view.redraws(), afterSwitch + 1);
+}
+
+TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
+    context->resize(1920, 1080);
+    state::stores().settings.setSmaa(false);
+    state::stores().settings.setDebug(false);
+    state::stores().settings.setRenderResolution(0.5);
+    RenderCanvas view;
+    auto floor = std::make_shared<render::Mesh>(render::makePlane(4000, 4000), std::make_shared<render::BasicMaterial>());
+    view.scene().add(floor);  // faces the default camera at (0, 0, 5)
+    const render::Image img = frame(view, 1920, 1080);
+    EXPECT_EQ(view.bufferSize(), glm::ivec2(960, 540));
+    for (auto [x, y] : {std::pair{0, 0}, {1919, 0}, {0, 1079}, {1919, 1079}, {960, 540}})
+        EXPECT_EQ(img.at(x, y, 0), 232) << x << "," << y;
+}
