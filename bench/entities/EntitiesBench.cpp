@@ -12,6 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <thread>
+
 namespace game {
 namespace {
 
@@ -182,6 +186,55 @@ void BM_SimulationLaterSeconds(benchmark::State& state) {
                                                                            benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SimulationLaterSeconds)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
+
+// The same population on the real clock: the loop sleeps until its next timer is due, as the host
+// does, for one wall-clock second per iteration. CPU time over real time is the share of one core
+// the simulation takes; `ticks_done` should stay 1000 per second (the loop keeps up).
+void BM_SimulationRealTime(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    core::SteadyClock clock;
+    core::EventLoop loop(clock);
+    state::resetStores();
+    state::stores().time.setTimeMultiplier(768);
+    core::seedRandom(3);
+    std::int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NPCWorld().clear();
+        WorkshopWorld().clear();
+        createCampaignWorkshops();
+        std::shared_ptr<NPCEntity> probe;
+        for (int i = 0; i < count; ++i) {
+            const double x = std::floor(core::random() * 16) - 8, z = std::floor(core::random() * 16) - 8;
+            probe = createNPC({.region = "dev", .position = {x, 0, z}, .further = {}});
+        }
+        // One NPC that never tires counts the ticks.
+        probe->needs = Needs{};
+        probe->desires = Desires{};
+        probe->satisfaction = {0, 1};
+        probe->health = {0, 1};
+        probe->age = {0, 0};
+        probe->needs[0] = {1e-6, 0};
+        auto list = std::make_unique<NPCList>();
+        loop.runDue();
+        state.ResumeTiming();
+        const double start = clock.nowMs();
+        while (clock.nowMs() - start < 1000) {
+            const auto wait = loop.msUntilNextDue().value_or(1);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
+            loop.runDue();
+        }
+        state.PauseTiming();
+        ticks += std::lround(probe->needs[0].current / 1e-6);
+        list.reset();
+        state.ResumeTiming();
+    }
+    NPCWorld().clear();
+    WorkshopWorld().clear();
+    state.counters["ticks_done"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SimulationRealTime)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
+    ->Iterations(3);
 
 // The walking of every NPC in one displayed frame (done by the appearances of the open region).
 void BM_WalkFrame(benchmark::State& state) {

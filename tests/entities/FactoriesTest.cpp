@@ -2,6 +2,7 @@
 #include "src/game/entities/Factories.hpp"
 #include "src/game/entities/Formulas.hpp"
 #include "src/game/entities/Names.hpp"
+#include "src/game/entities/EntityRegion.hpp"
 #include "src/game/entities/Worlds.hpp"
 
 #include "engine/core/Log.hpp"
@@ -173,6 +174,22 @@ TEST_F(Factories, TypedFieldsByName) {
     WorkshopWorld().addComponent(w, "effects", Value{{"hunger", -0.5}});
     EXPECT_EQ(w->effects.need(Needs::hunger), -0.5);
     EXPECT_TRUE(holds(WorkshopWorld().with({"effects"}), w));
+}
+
+TEST_F(Factories, RegionOfEveryKind) {
+    EXPECT_EQ(regionOf(*createNPC({.region = "dev"})), "dev");
+    EXPECT_EQ(regionOf(*createNPC()), std::nullopt);
+    EXPECT_EQ(regionOf(*createResource({.region = "dev2"})), "dev2");
+    EXPECT_EQ(regionOf(*createDwelling()), std::nullopt);
+    EXPECT_EQ(regionOf(*createWorkshop()), "");
+    auto w = createWorkshop({.region = "dev"});
+    w->erase("region");
+    EXPECT_EQ(regionOf(*w), std::nullopt);
+    Entity loose;
+    loose.set("region", "close_up");
+    EXPECT_EQ(regionOf(loose), "close_up");
+    loose.set("region", 3);
+    EXPECT_EQ(regionOf(loose), std::nullopt);
 }
 
 TEST(Names, RomanNames) {
