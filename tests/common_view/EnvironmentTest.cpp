@@ -3,6 +3,7 @@
 
 #include "engine/core/Random.hpp"
 #include "src/common/cameras/RTSCamera.hpp"
+#include "src/common/clock/GameClock.hpp"
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/common/environment/DayCycleSun.hpp"
 #include "src/common/environment/SimplexNoise.hpp"
@@ -80,7 +81,7 @@ TEST(EnvironmentSunTest, UpdatesFromTheClockAndTheViewsZoomWithAHemisphereAbove)
     RenderCanvas view;
     view.resize({1280, 720, 1});
     double time = 0;
-    Sun sun(view, [&] { return time; }, SunParams{.intensity = 1.4f});
+    Sun sun(view, SunParams{.intensity = 1.4f, .gameTime = [&] { return time; }});
     RTSCamera cam(view, RTSCameraParams{.zoom = 10});
     view.runFrameUpdates(0.016);
     EXPECT_FLOAT_EQ(sun.light().intensity, 0.6f);
@@ -131,6 +132,13 @@ TEST(DayCycleSunTest, CirclesOncePerConfiguredDay) {
     EXPECT_NEAR(w.z, 84.15, 0.01);
     EXPECT_EQ(sun.light().shadow.camera.right, 96);
     EXPECT_EQ(sun.light().shadow.mapWidth, 512);
+    // Without a clock of its own it follows the game clock.
+    GameClock::configurate(43200, 24, 60, 60, 1);
+    GameClock::updateTod();
+    view.runFrameUpdates(0.016);
+    EXPECT_NEAR(sun.light().position.y, 100, 1e-3);
+    GameClock::configurate(0, 24, 60, 60, 1);
+    GameClock::updateTod();
 }
 
 TEST(SkyTest, DefaultSunDirectionAndSettings) {

@@ -51,7 +51,7 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
     for (bool smaa : {false, true}) {
         state::stores().settings.setSmaa(smaa);
         RenderCanvas view;
-        CanvasLoading loading(view, [] { return 0.0; });
+        CanvasLoading loading(view);
         const render::Image first = frame(view);
         EXPECT_GT(brightness(first, 160, 120), 3 * 120) << "a lit cube at the centre, smaa " << smaa;
         EXPECT_EQ(brightness(first, 5, 5), 0) << "the black box shows through around it";
@@ -65,7 +65,7 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
 TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     state::stores().settings.setSmaa(false);
     RenderCanvas view;
-    CanvasLoading loading(view, [] { return 0.0; });
+    CanvasLoading loading(view);
     const render::Image drawn = frame(view);
     view.setFrameloop(FrameLoopMode::Never);
     const std::uint64_t redraws = view.redraws();

@@ -1,6 +1,7 @@
 #include "src/common/environment/DayCycleSun.hpp"
 
 #include "engine/render/Color.hpp"
+#include "src/common/clock/GameClock.hpp"
 
 #include <glm/gtc/constants.hpp>
 
@@ -10,6 +11,10 @@
 namespace game {
 
 DayCycleSun::DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock) : view_(view), clock_(std::move(clock)) {
+    if (!clock_)
+        clock_ = [] {
+            return DayClock{GameClock::tod(), GameClock::hoursInDay(), GameClock::minutesInHour(), GameClock::secondsInMinute()};
+        };
     rig_ = std::make_shared<render::Node>();
     rig_->rotation.y = 1;
     hemisphere_ = std::make_shared<render::HemisphereLight>();
@@ -29,7 +34,7 @@ DayCycleSun::DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock) : 
     rig_->add(light_);
     view_.scene().add(rig_);
     update_ = view_.onUpdate([this](double) {
-        if (clock_) update(clock_());
+        update(clock_());
     });
 }
 

@@ -19,8 +19,8 @@ class DayCycleSun {
 public:
     static constexpr float kRadius = 100;
 
-    // `clock` gives the game clock's time of day and the day configuration each frame.
-    DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock);
+    // `clock` gives the time of day and the day configuration each frame (default: GameClock's).
+    explicit DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock = {});
     ~DayCycleSun();
     DayCycleSun(const DayCycleSun&) = delete;
     DayCycleSun& operator=(const DayCycleSun&) = delete;

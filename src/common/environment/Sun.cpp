@@ -1,6 +1,7 @@
 #include "src/common/environment/Sun.hpp"
 
 #include "engine/render/Color.hpp"
+#include "src/common/clock/GameClock.hpp"
 #include "src/common/environment/SimplexNoise.hpp"
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace {
 double lerp(double a, double b, double x) { return a + (b - a) * x; }
 } // namespace
 
-Sun::Sun(RenderCanvas& view, std::function<double()> gameTime, const SunParams& p)
-    : view_(view), gameTime_(std::move(gameTime)) {
+Sun::Sun(RenderCanvas& view, const SunParams& p) : view_(view), gameTime_(p.gameTime) {
+    if (!gameTime_) gameTime_ = [] { return GameClock::time(); };
     light_ = std::make_shared<render::DirectionalLight>();
     light_->position = p.position.value_or(glm::vec3(512, 512, 512));
     light_->castShadow = true;
@@ -31,7 +32,7 @@ Sun::Sun(RenderCanvas& view, std::function<double()> gameTime, const SunParams& 
     view_.scene().add(light_);
     update_ = view_.onUpdate([this](double) {
         const auto* ortho = dynamic_cast<const render::OrthographicCamera*>(&view_.camera());
-        update(gameTime_ ? gameTime_() : 0.0, ortho ? ortho->zoom : 1.0);
+        update(gameTime_(), ortho ? ortho->zoom : 1.0);
     });
 }
 

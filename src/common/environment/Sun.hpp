@@ -20,14 +20,14 @@ struct SunParams {
     std::optional<float> intensity;       // the hemisphere light's (default 1)
     std::optional<glm::vec3> color;       // linear; directional colour and hemisphere sky colour
     std::optional<glm::vec3> groundColor; // linear; hemisphere ground colour (default white)
+    std::function<double()> gameTime;     // game seconds; default: GameClock::time
 };
 
 class Sun {
 public:
     static constexpr int kShadowMapSize = 4096;
 
-    // `gameTime` gives the game clock's time in game seconds.
-    Sun(RenderCanvas& view, std::function<double()> gameTime, const SunParams& params = {});
+    explicit Sun(RenderCanvas& view, const SunParams& params = {});
     ~Sun();
     Sun(const Sun&) = delete;
     Sun& operator=(const Sun&) = delete;

@@ -17,9 +17,9 @@ RTSControlsParams loadingControls() {
 
 } // namespace
 
-CanvasLoading::CanvasLoading(RenderCanvas& view, std::function<double()> gameTime)
+CanvasLoading::CanvasLoading(RenderCanvas& view)
     : view_(view),
-      sun_(view, std::move(gameTime)),
+      sun_(view),
       camera_(view, RTSCameraParams{.position = glm::vec3(10, 10, -10)}),
       controls_(view, loadingControls()) {
     auto material = std::make_shared<render::StandardMaterial>();

@@ -8,7 +8,6 @@
 #include "src/common/controls/RTSControls.hpp"
 #include "src/common/environment/Sun.hpp"
 
-#include <functional>
 #include <memory>
 
 namespace game {
@@ -18,8 +17,7 @@ public:
     // Turn per redraw about x and about y, in radians.
     static constexpr float kTurn = 0.06f;
 
-    // `gameTime` gives the game clock's time (for the sun).
-    CanvasLoading(RenderCanvas& view, std::function<double()> gameTime);
+    explicit CanvasLoading(RenderCanvas& view);
     ~CanvasLoading();
     CanvasLoading(const CanvasLoading&) = delete;
     CanvasLoading& operator=(const CanvasLoading&) = delete;
