@@ -43,13 +43,19 @@ Flow::~Flow() {
     const float y = ImGui::GetCursorScreenPos().y;
     ImGui::SetCursorScreenPos(ImVec2(x_, y));
     if (padding_.bottom > 0) ImGui::Dummy(ImVec2(w_, padding_.bottom));
+    ImGui::SetCursorScreenPos(ImVec2(x_ - padding_.left, y + padding_.bottom));
 }
 
 void Flow::gapBefore() {
-    const float y = ImGui::GetCursorScreenPos().y;
-    ImGui::SetCursorScreenPos(ImVec2(x_, y));
-    if (!first_ && gap_ > 0) ImGui::Dummy(ImVec2(w_, gap_));
+    float y = ImGui::GetCursorScreenPos().y;
+    if (!first_ && gap_ > 0) {
+        ImGui::SetCursorScreenPos(ImVec2(x_, y));
+        ImGui::Dummy(ImVec2(w_, gap_));
+        y += gap_;
+    }
     first_ = false;
+    // ImGui starts each new line at the window's left edge; items of this column start at its own.
+    ImGui::SetCursorScreenPos(ImVec2(x_, y));
 }
 
 Rect Flow::next(float h) {

@@ -61,8 +61,11 @@ bool MenuStage::shown() { return state::stores().menu->inMainMenu; }
 void MenuStage::draw(const ui::Rect& window) {
     if (!shown()) return;
     ui::beginLayer("##menu", window);
+    const float o = opacity(ui::nowMs());
+    // The whole stage fades, its 3D backdrop included: darken the backdrop by what is not yet shown.
+    if (o < 1) ui::roundedBox(ImGui::GetWindowDrawList(), window, ui::hex(0x000000, 1 - o));
     {
-        ui::OpacityScope fade(opacity(ui::nowMs()));
+        ui::OpacityScope fade(o);
         navigator_.draw(MainMenuNavigator::rowFor(window.w, window.h));
         content_.draw(MainMenuContent::boxFor(window.w, window.h));
     }
