@@ -3,10 +3,13 @@
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
 #include <draco/mesh/mesh.h>
-#include <tiny_gltf.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Base64.hpp"
 
 #include <limits>
-#include <sstream>
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace assetgen {
@@ -42,27 +45,17 @@ std::unique_ptr<draco::Mesh> buildMesh(const MeshData& m, int& posId, int& nrmId
     return mesh;
 }
 
-tinygltf::Accessor floatAccessor(const draco::PointAttribute& att, int components, bool withBounds) {
-    tinygltf::Accessor a;
-    a.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
-    a.type = components == 3 ? TINYGLTF_TYPE_VEC3 : TINYGLTF_TYPE_VEC2;
-    a.count = att.size();
-    a.bufferView = -1;
-    if (withBounds) {
-        std::vector<double> lo(components, std::numeric_limits<double>::max());
-        std::vector<double> hi(components, std::numeric_limits<double>::lowest());
-        float v[3];
-        for (draco::AttributeValueIndex i(0); i < att.size(); ++i) {
-            att.GetValue(i, v);
-            for (int c = 0; c < components; ++c) {
-                lo[c] = std::min(lo[c], static_cast<double>(v[c]));
-                hi[c] = std::max(hi[c], static_cast<double>(v[c]));
-            }
+std::pair<std::vector<float>, std::vector<float>> bounds3(const draco::PointAttribute& att, const draco::Mesh& mesh) {
+    std::vector<float> lo(3, std::numeric_limits<float>::max()), hi(3, std::numeric_limits<float>::lowest());
+    float v[3];
+    for (draco::PointIndex i(0); i < mesh.num_points(); ++i) {
+        att.GetMappedValue(i, v);
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = std::min(lo[c], v[c]);
+            hi[c] = std::max(hi[c], v[c]);
         }
-        a.minValues = lo;
-        a.maxValues = hi;
     }
-    return a;
+    return {lo, hi};
 }
 
 } // namespace
@@ -89,66 +82,45 @@ std::string encodeGltf(const MeshData& m) {
     if (!decoded.ok()) throw std::runtime_error("Draco round trip of " + m.nodeName + " failed");
     const draco::Mesh& out = *decoded.value();
 
-    tinygltf::Model model;
-    model.asset.version = "2.0";
-    model.asset.generator = "Vellorian assetgen";
-    model.extensionsUsed = {"KHR_draco_mesh_compression"};
-    model.extensionsRequired = {"KHR_draco_mesh_compression"};
-
-    tinygltf::Buffer buf;
-    buf.data.assign(buffer.data(), buffer.data() + buffer.size());
-    model.buffers.push_back(std::move(buf));
-    tinygltf::BufferView view;
-    view.buffer = 0;
-    view.byteOffset = 0;
-    view.byteLength = buffer.size();
-    model.bufferViews.push_back(view);
-
-    tinygltf::Primitive prim;
-    prim.mode = TINYGLTF_MODE_TRIANGLES;
-    tinygltf::Value::Object dracoAttrs;
-    auto addAcc = [&](const char* name, int attId, int components, bool bounds) {
+    using nlohmann::json;
+    json attributes = json::object(), dracoAttrs = json::object(), accessors = json::array();
+    auto addAccessor = [&](const char* name, int attId, int components, bool bounds) {
         const draco::PointAttribute* att = out.GetAttributeByUniqueId(mesh->attribute(attId)->unique_id());
-        tinygltf::Accessor a = floatAccessor(*att, components, bounds);
-        a.count = out.num_points();
-        prim.attributes[name] = static_cast<int>(model.accessors.size());
-        model.accessors.push_back(a);
-        dracoAttrs[name] = tinygltf::Value(static_cast<int>(mesh->attribute(attId)->unique_id()));
+        json a = {{"componentType", 5126}, {"count", out.num_points()}, {"type", components == 3 ? "VEC3" : "VEC2"}};
+        if (bounds) {
+            auto [lo, hi] = bounds3(*att, out);
+            a["min"] = lo;
+            a["max"] = hi;
+        }
+        attributes[name] = accessors.size();
+        accessors.push_back(a);
+        dracoAttrs[name] = mesh->attribute(attId)->unique_id();
     };
-    addAcc("POSITION", posId, 3, true);
-    if (nrmId >= 0) addAcc("NORMAL", nrmId, 3, false);
-    if (uvId >= 0) addAcc("TEXCOORD_0", uvId, 2, false);
-    tinygltf::Accessor idx;
-    idx.componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
-    idx.type = TINYGLTF_TYPE_SCALAR;
-    idx.count = out.num_faces() * 3;
-    idx.bufferView = -1;
-    prim.indices = static_cast<int>(model.accessors.size());
-    model.accessors.push_back(idx);
+    addAccessor("POSITION", posId, 3, true);
+    if (nrmId >= 0) addAccessor("NORMAL", nrmId, 3, false);
+    if (uvId >= 0) addAccessor("TEXCOORD_0", uvId, 2, false);
+    const std::size_t indices = accessors.size();
+    accessors.push_back({{"componentType", 5125}, {"count", out.num_faces() * 3}, {"type", "SCALAR"}});
 
-    tinygltf::Value::Object ext;
-    ext["bufferView"] = tinygltf::Value(0);
-    ext["attributes"] = tinygltf::Value(dracoAttrs);
-    prim.extensions["KHR_draco_mesh_compression"] = tinygltf::Value(ext);
-
-    tinygltf::Mesh gm;
-    gm.name = m.nodeName;
-    gm.primitives.push_back(prim);
-    model.meshes.push_back(gm);
-    tinygltf::Node node;
-    node.name = m.nodeName;
-    node.mesh = 0;
-    model.nodes.push_back(node);
-    tinygltf::Scene scene;
-    scene.nodes = {0};
-    model.scenes.push_back(scene);
-    model.defaultScene = 0;
-
-    std::ostringstream os;
-    tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToStream(&model, os, false, false))
-        throw std::runtime_error("glTF writing of " + m.nodeName + " failed");
-    return os.str();
+    const auto* data = reinterpret_cast<const std::uint8_t*>(buffer.data());
+    const json gltf = {
+        {"asset", {{"version", "2.0"}, {"generator", "Vellorian assetgen"}}},
+        {"extensionsUsed", {"KHR_draco_mesh_compression"}},
+        {"extensionsRequired", {"KHR_draco_mesh_compression"}},
+        {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}},
+        {"nodes", {{{"name", m.nodeName}, {"mesh", 0}}}},
+        {"meshes", {{{"name", m.nodeName},
+                     {"primitives", {{{"attributes", attributes}, {"indices", indices}, {"mode", 4},
+                                      {"extensions", {{"KHR_draco_mesh_compression",
+                                                       {{"bufferView", 0}, {"attributes", dracoAttrs}}}}}}}}}}},
+        {"accessors", accessors},
+        {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", buffer.size()}}}},
+        {"buffers", {{{"byteLength", buffer.size()},
+                      {"uri", "data:application/octet-stream;base64," +
+                                  assets::base64Encode(std::span<const std::uint8_t>(data, buffer.size()))}}}},
+    };
+    return gltf.dump();
 }
 
 } // namespace assetgen

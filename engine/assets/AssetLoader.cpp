@@ -1,0 +1,95 @@
+#include "engine/assets/AssetLoader.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <variant>
+
+namespace assets {
+
+namespace {
+
+struct Outcome {
+    std::shared_ptr<void> value;
+    std::string error;
+};
+
+std::variant<Image, DecodeError> readImage(const AssetSource& source, const std::string& key) {
+    auto file = source.read(key);
+    if (!file) return DecodeError{"no such asset"};
+    return decodeImage(file->bytes);
+}
+
+} // namespace
+
+AssetLoader::AssetLoader(const AssetSource& source, core::EventLoop& loop, AssetLoaderDesc desc)
+    : source_(source), loop_(loop), pool_(desc.workers) {}
+
+template <class T, class Work>
+void AssetLoader::start(const std::shared_ptr<AssetHandle<T>>& handle, Work work) {
+    ++pending_;
+    core::EventLoop* loop = &loop_;
+    std::weak_ptr<std::size_t> pending = pendingShared_;
+    pool_.submit([handle, work = std::move(work), loop, pending]() mutable {
+        std::shared_ptr<T> value;
+        std::string error;
+        try {
+            auto result = work();
+            if (result.index() == 0) value = std::make_shared<T>(std::move(std::get<0>(result)));
+            else error = std::get<1>(result).message;
+        } catch (const std::exception& e) {  // out of memory and the like: fail the load, not the game
+            error = e.what();
+        }
+        loop->post([handle, value = std::move(value), error = std::move(error), pending]() mutable {
+            if (auto p = pending.lock()) --*p;
+            if (!value) spdlog::error("Error loading asset: {} ({})", handle->key(), error);
+            handle->settle(std::move(value), std::move(error));
+        });
+    });
+}
+
+TextureHandle AssetLoader::texture(std::string_view key) {
+    auto [it, inserted] = textures_.try_emplace(std::string(key));
+    if (!inserted) return it->second;
+    it->second = std::make_shared<AssetHandle<Texture>>(std::string(key));
+    const AssetSource* source = &source_;
+    std::string k(key);
+    start(it->second, [source, k]() -> std::variant<Texture, DecodeError> {
+        auto img = readImage(*source, k);
+        if (auto* e = std::get_if<DecodeError>(&img)) return *e;
+        return Texture{k, std::make_shared<const Image>(std::move(std::get<Image>(img))), {}};
+    });
+    return it->second;
+}
+
+TextureHandle AssetLoader::textureFromBytes(std::string_view key, std::vector<std::uint8_t> bytes) {
+    auto [it, inserted] = textures_.try_emplace(std::string(key));
+    if (!inserted) return it->second;
+    it->second = std::make_shared<AssetHandle<Texture>>(std::string(key));
+    std::string k(key);
+    start(it->second, [k, bytes = std::move(bytes)]() -> std::variant<Texture, DecodeError> {
+        auto img = decodeImage(bytes);
+        if (auto* e = std::get_if<DecodeError>(&img)) return *e;
+        return Texture{k, std::make_shared<const Image>(std::move(std::get<Image>(img))), {}};
+    });
+    return it->second;
+}
+
+ModelHandle AssetLoader::model(std::string_view key) {
+    auto [it, inserted] = models_.try_emplace(std::string(key));
+    if (!inserted) return it->second;
+    it->second = std::make_shared<AssetHandle<Model>>(std::string(key));
+    const AssetSource* source = &source_;
+    std::string k(key);
+    start(it->second, [source, k]() -> std::variant<Model, ModelError> {
+        auto file = source->read(k);
+        if (!file) return ModelError{"no such asset"};
+        return decodeGltf(file->bytes);
+    });
+    return it->second;
+}
+
+void AssetLoader::preloadModels(std::span<const std::string_view> keys) {
+    for (std::string_view k : keys) model(k);
+}
+
+} // namespace assets
