@@ -1,0 +1,110 @@
+#include "src/main/App.hpp"
+
+#include "engine/ui/Widgets.hpp"
+#include "src/main/Campaigns.hpp"
+#include "src/main/KeyNames.hpp"
+#include "src/stages/MainLoading.hpp"
+#include "state/Stores.hpp"
+
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+namespace game {
+namespace {
+
+// The interface font from the asset table; without it the interface still works in ImGui's own font.
+std::vector<std::uint8_t> interfaceFont(const assets::AssetSource& source) {
+    if (auto file = source.read(App::kFontKey)) return std::move(file->bytes);
+    spdlog::error("Asset not found: {}", App::kFontKey);
+    return {};
+}
+
+ui::OverlayDesc overlayDesc(HostContext& c) {
+    return {
+        .window = c.window.sdl(),
+        .glContext = c.window.glContext(),
+        .fontData = interfaceFont(c.assets),
+        // 1rem, 1.5rem, 2rem, 4rem, the loading heading, the pulsing call block at its largest and
+        // the statistics panel's small print; 4vh for the navigator.
+        .fontSizes = {9, 16, 17.6f, 18.72f, 24, 32, 35.2f, 64},
+        .fontSizesVh = {4},
+    };
+}
+
+} // namespace
+
+App::App(HostContext& context) : context_(context), overlay_(overlayDesc(context)) {
+    registerCampaigns(registry_);
+}
+
+App::~App() {
+    // Units go before the sounds' device and the interface they draw with.
+    splash_.reset();
+    menu_.reset();
+    game_.reset();
+    views_.reset();
+}
+
+void App::buildStages() {
+    views_ = std::make_unique<StageViews>();
+    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets});
+    menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
+    if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
+}
+
+ui::Rect App::windowRect() const { return {0, 0, overlay_.width(), overlay_.height()}; }
+
+void App::handleEvent(const SDL_Event& e) {
+    const bool interfaceKeeps = overlay_.processEvent(e);
+    if (!menu_) return;
+    if (views_) views_->handleEvent(e, ImGui::GetIO().WantCaptureMouse);
+    switch (e.type) {
+    case SDL_KEYDOWN: {
+        if (splash_) splash_->dismiss();
+        const std::string key = lowerKeyName(e.key.keysym.sym);
+        // Digits typed into the debug-units field stay there instead of also switching screens.
+        if (interfaceKeeps && typesIntoField(key)) break;
+        MenuStage::handleKey(key);
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+        if (splash_ && e.button.button == SDL_BUTTON_LEFT) splash_->dismiss();
+        break;
+    default: break;
+    }
+}
+
+void App::drawFrame(double dt) {
+    stats_.stats().frameStart(context_.loop.nowMs());
+    // The first frame shows the loading text while the stages are made; the next ones show them.
+    if (firstFrameShown_ && !menu_) buildStages();
+    if (splash_ && state::stores().init->initialized) splash_.reset();
+
+    glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (views_) {
+        views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
+        glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
+    }
+
+    overlay_.beginFrame(dt);
+    const ui::Rect window = windowRect();
+    if (!menu_) {
+        MainLoading::draw(window);
+    } else {
+        game_->drawInterface(window);
+        menu_->draw(window);
+        if (splash_) splash_->draw(window);
+        if (state::stores().settings->debug) stats_.draw();
+    }
+    overlay_.endFrame();
+    firstFrameShown_ = true;
+    // The interface animates (fades, pulse, hovers), so every frame asks for the next.
+    context_.loop.requestFrame();
+    stats_.stats().frameEnd(context_.loop.nowMs());
+}
+
+std::unique_ptr<GameRoot> createGameRoot(HostContext& context) { return std::make_unique<App>(context); }
+
+} // namespace game

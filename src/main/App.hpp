@@ -1,0 +1,46 @@
+#pragma once
+// The game's root: the game stage at the bottom, the menu stage over it and, until the game is
+// initialized, the splash on top; the interface layer and, while debugging, the frame statistics
+// panel above all. It routes the window's input: ImGui first, then the splash's dismissal and the
+// menu keys, which act on every key press (a text field with the focus keeps the digits it types).
+#include "engine/audio/AudioDevice.hpp"
+#include "engine/ui/Overlay.hpp"
+#include "src/common/interfaces/FrameStatsPanel.hpp"
+#include "src/main/GameRoot.hpp"
+#include "src/main/StageViews.hpp"
+#include "src/stages/CampaignRegistry.hpp"
+#include "src/stages/GameStage.hpp"
+#include "src/stages/MenuStage.hpp"
+#include "src/stages/SplashStage.hpp"
+
+#include <memory>
+
+namespace game {
+
+class App final : public GameRoot {
+public:
+    static constexpr const char* kFontKey = "/assets/GFSNeohellenic-Regular-KP7VRfJk.ttf";
+
+    explicit App(HostContext& context);
+    ~App() override;
+
+    void handleEvent(const SDL_Event& event) override;
+    void drawFrame(double deltaSeconds) override;
+
+private:
+    void buildStages();
+    ui::Rect windowRect() const;
+
+    HostContext& context_;
+    audio::AudioDevice audioDevice_;  // before every sound, gone after the last
+    ui::Overlay overlay_;
+    CampaignRegistry registry_;
+    std::unique_ptr<StageViews> views_;
+    std::unique_ptr<GameStage> game_;
+    std::unique_ptr<MenuStage> menu_;
+    std::unique_ptr<SplashStage> splash_;
+    FrameStatsPanel stats_;
+    bool firstFrameShown_ = false;
+};
+
+} // namespace game

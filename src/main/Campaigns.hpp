@@ -1,0 +1,10 @@
+#pragma once
+#include "src/stages/CampaignRegistry.hpp"
+
+
+namespace game {
+
+// Fills the game stage's registry with every campaign this build has.
+void registerCampaigns(CampaignRegistry& registry);
+
+} // namespace game

@@ -1,0 +1,41 @@
+#include "src/main/StageViews.hpp"
+
+#include "src/stages/MenuStage.hpp"
+
+namespace game {
+
+FrameLoopMode toFrameLoopMode(FrameLoop f) {
+    switch (f) {
+    case FrameLoop::Always: return FrameLoopMode::Always;
+    case FrameLoop::Demand: return FrameLoopMode::Demand;
+    case FrameLoop::Never: return FrameLoopMode::Never;
+    }
+    return FrameLoopMode::Never;
+}
+
+StageViews::StageViews()
+    : gameView_({.frameloop = FrameLoopMode::Never}), menuView_({.frameloop = FrameLoopMode::Never}) {
+    menuBackdrop_ = std::make_unique<CanvasLoading>(menuView_);
+    clockUpdate_ = gameView_.onUpdate([this](double dt) { clock_.update(dt, GameStage::paused()); });
+}
+
+void StageViews::handleEvent(const SDL_Event& event, bool pointerOverInterface) {
+    const bool pointer = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
+                         event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
+    if (pointer && pointerOverInterface) return;
+    if (MenuStage::shown()) menuView_.handleEvent(event);
+    else if (GameStage::shown()) gameView_.handleEvent(event);
+}
+
+void StageViews::draw(double dt, const ViewSize& size, const GameStage& game) {
+    // The loading scene stands in the game view while the chosen campaign loads.
+    if (game.loading() && !gameLoading_) gameLoading_ = std::make_unique<CanvasLoading>(gameView_);
+    if (!game.loading() && gameLoading_) gameLoading_.reset();
+
+    gameView_.setFrameloop(toFrameLoopMode(GameStage::frameLoop()));
+    menuView_.setFrameloop(toFrameLoopMode(MenuStage::frameLoop()));
+    if (GameStage::shown()) gameView_.frame(dt, size);
+    if (MenuStage::shown()) menuView_.frame(dt, size);
+}
+
+} // namespace game

@@ -1,0 +1,41 @@
+#pragma once
+// The two 3D views of the stages and what stands in them: the game stage's view holds the chosen
+// campaign's scene (with the loading scene standing in while it loads), the menu stage's view the
+// backdrop (the loading scene until a backdrop exists). The game view also advances the game clock,
+// before any campaign's own updates, and not while the game is paused. The stages decide how each view runs; this
+// drives the views each frame in stacking order.
+#include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/clock/ClockUpdater.hpp"
+#include "src/common/loaders/CanvasLoading.hpp"
+#include "src/stages/GameStage.hpp"
+
+#include <memory>
+
+namespace game {
+
+class StageViews {
+public:
+    StageViews();
+
+    RenderCanvas& gameView() { return gameView_; }
+    RenderCanvas& menuView() { return menuView_; }
+
+    // Input for the views: the game view while the campaign runs, the menu view while it is shown.
+    void handleEvent(const SDL_Event& event, bool pointerOverInterface);
+    // Brings the stand-ins and frame loops in line with the stores, then draws the shown views.
+    void draw(double deltaSeconds, const ViewSize& size, const GameStage& game);
+
+    bool gameStandIn() const { return gameLoading_ != nullptr; }
+
+private:
+    RenderCanvas gameView_;
+    RenderCanvas menuView_;
+    std::unique_ptr<CanvasLoading> gameLoading_;
+    std::unique_ptr<CanvasLoading> menuBackdrop_;
+    ClockUpdater clock_;
+    core::Connection clockUpdate_;
+};
+
+FrameLoopMode toFrameLoopMode(FrameLoop f);
+
+} // namespace game
