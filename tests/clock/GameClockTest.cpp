@@ -45,6 +45,14 @@ TEST_F(ClockFixture, RemainderTruncatesTowardZero) {
     EXPECT_EQ(GameClock::tod(), -3600);
 }
 
+TEST_F(ClockFixture, ADayWithoutLengthKeepsTheTimeOfDayAtZero) {
+    GameClock::configurate(5000, 0, 60, 60, 1);
+    EXPECT_EQ(GameClock::tod(), 0);
+    GameClock::update(10);
+    EXPECT_EQ(GameClock::time(), 5010);
+    EXPECT_EQ(GameClock::tod(), 0);
+}
+
 TEST_F(ClockFixture, UpdaterScalesByTheStoreSpeedUnlessPaused) {
     ClockUpdater updater;
     GameClock::configurate(1000, 24, 60, 60, 1);

@@ -20,6 +20,11 @@ void GameClock::configurate(double time, double hoursInDay, double minutesInHour
 }
 
 // std::fmod truncates (its result has the sign of the time), as the clock's remainder must.
-void GameClock::updateTod() { tod_ = std::fmod(time_, dayLength()); }
+// A day without length (a configuration of zero hours, minutes or seconds) would make every
+// reading NaN: such a day has only its start.
+void GameClock::updateTod() {
+    const double day = dayLength();
+    tod_ = day > 0 && std::isfinite(day) ? std::fmod(time_, day) : 0;
+}
 
 } // namespace game

@@ -18,7 +18,8 @@ public:
 
     // Advances the game time by `delta` game seconds times the clock's own factor.
     static void update(double delta);
-    // Sets the time and the day, unchecked: callers pass counts of at least 1.
+    // Sets the time and the day, unchecked: callers pass counts of at least 1 (a day of no length
+    // keeps the time of day at 0 rather than making it NaN).
     static void configurate(double time, double hoursInDay, double minutesInHour, double secondsInMinute,
                             double timeMultiplier);
     // Time of day = remainder of the time by the day length, with truncating division.
