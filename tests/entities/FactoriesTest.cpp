@@ -192,6 +192,17 @@ TEST_F(Factories, RegionOfEveryKind) {
     EXPECT_EQ(regionOf(loose), std::nullopt);
 }
 
+TEST_F(Factories, OneQueryPerRegion) {
+    auto dev = createDwelling({.region = "dev"});
+    createDwelling({.region = "dev2"});
+    createDwelling();
+    auto& q = SiteWorld().with({"dwelling", "region"}).where(regionEquals("dev"));
+    EXPECT_EQ(&q, &SiteWorld().with({"dwelling", "region"}).where(regionEquals(std::string("dev"))));
+    EXPECT_NE(&q, &SiteWorld().with({"dwelling", "region"}).where(regionEquals("dev2")));
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q.first(), dev);
+}
+
 TEST(Names, RomanNames) {
     core::seedRandom(3);
     std::set<std::string> families;

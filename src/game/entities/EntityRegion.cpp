@@ -5,6 +5,9 @@
 #include "src/game/entities/resource/ResourceEntity.hpp"
 #include "src/game/entities/workshop/WorkshopEntity.hpp"
 
+#include <map>
+#include <string>
+
 namespace game {
 namespace {
 
@@ -24,6 +27,21 @@ std::optional<std::string_view> regionOf(const Entity& e) {
     auto it = extra.find("region");
     if (it == extra.end() || !it->second.is_string()) return std::nullopt;
     return std::string_view(it->second.get_ref<const std::string&>());
+}
+
+} // namespace game
+
+namespace game {
+
+const EntityTestRef& regionEquals(std::string_view region) {
+    static std::map<std::string, EntityTestRef, std::less<>> tests;
+    auto it = tests.find(region);
+    if (it == tests.end()) {
+        std::string text(region);
+        auto test = makeTest([text](const Entity& e) { return regionOf(e) == std::string_view(text); });
+        it = tests.emplace(std::move(text), std::move(test)).first;
+    }
+    return it->second;
 }
 
 } // namespace game
