@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <numeric>
@@ -27,6 +28,7 @@ namespace {
 struct Chunk {
     GLsizei first = 0;  // in indices
     GLsizei count = 0;
+    std::uint32_t vertexStart = 0, vertexEnd = 0;  // the vertices its indices use (inclusive)
     Box3 box;           // local space
 };
 
@@ -46,18 +48,47 @@ struct TextureGpu {
     gl::TextureName name;
 };
 
+// Texel rectangle [x0, x1) x [y0, y1); empty when x0 >= x1.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void unite(const TexelRect& o) {
+        if (o.empty()) return;
+        if (empty()) {
+            *this = o;
+            return;
+        }
+        x0 = std::min(x0, o.x0);
+        y0 = std::min(y0, o.y0);
+        x1 = std::max(x1, o.x1);
+        y1 = std::max(y1, o.y1);
+    }
+};
+
 struct ShadowMap {
     int width = 0, height = 0;
     gl::TextureName depth;
     gl::Framebuffer fbo;
+    // Where the previous frame drew casters: everything else still holds the cleared depth, so
+    // only this and the new casters' area need clearing (a full 4096 x 4096 clear is costly).
+    TexelRect dirty;
 };
 
-// Spatially ordered triangle chunks of a big mesh: triangles are binned by centroid into a grid
-// over the two widest axes of the bounds, and each cell's triangles become one contiguous range.
-std::vector<Chunk> buildChunks(const Geometry& g, std::vector<std::uint32_t>& indices, std::size_t perChunk) {
+// A big mesh re-laid for culling: triangles are binned by centroid into a grid over the two widest
+// axes of the bounds; each cell becomes one chunk with its own contiguous run of indices and of
+// vertices (vertices on cell borders are repeated). Keeping each chunk's vertices together matters:
+// a draw processes every vertex of its index range, not only the ones it uses.
+struct ChunkedMesh {
+    std::vector<glm::vec3> positions, normals, colors;
+    std::vector<glm::vec2> uvs;
+    std::vector<std::uint32_t> indices;
+    std::vector<Chunk> chunks;
+};
+
+ChunkedMesh buildChunks(const Geometry& g, std::size_t perChunk) {
     const std::size_t tris = g.triangleCount();
     const Box3& box = g.boundingBox();
-    glm::vec3 ext = box.max - box.min;
+    const glm::vec3 ext = box.max - box.min;
     int axes[3] = {0, 1, 2};
     std::sort(axes, axes + 3, [&](int a, int b) { return ext[a] > ext[b]; });
     const int ax = axes[0], ay = axes[1];
@@ -71,37 +102,49 @@ std::vector<Chunk> buildChunks(const Geometry& g, std::vector<std::uint32_t>& in
         return k(ay) * cellsPerSide + k(ax);
     };
     std::vector<std::uint32_t> cellOfTri(tris);
-    std::vector<std::size_t> counts(std::size_t(cells) + 1, 0);
+    std::vector<std::size_t> starts(std::size_t(cells) + 1, 0);
     for (std::size_t t = 0; t < tris; ++t) {
         std::uint32_t a, b, c;
         g.triangle(t, a, b, c);
         cellOfTri[t] = std::uint32_t(cellOf((g.positions[a] + g.positions[b] + g.positions[c]) / 3.0f));
-        ++counts[cellOfTri[t] + 1];
+        ++starts[cellOfTri[t] + 1];
     }
-    std::partial_sum(counts.begin(), counts.end(), counts.begin());
-    std::vector<std::size_t> cursor(counts.begin(), counts.end() - 1);
-    indices.assign(tris * 3, 0);
-    std::vector<Chunk> chunks(static_cast<std::size_t>(cells));
-    for (std::size_t t = 0; t < tris; ++t) {
-        std::uint32_t a, b, c;
-        g.triangle(t, a, b, c);
-        const std::size_t slot = cursor[cellOfTri[t]]++;
-        indices[3 * slot] = a;
-        indices[3 * slot + 1] = b;
-        indices[3 * slot + 2] = c;
-        Box3& cb = chunks[cellOfTri[t]].box;
-        cb.expand(g.positions[a]);
-        cb.expand(g.positions[b]);
-        cb.expand(g.positions[c]);
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> order(tris);  // triangles grouped by cell
+    {
+        std::vector<std::size_t> cursor(starts.begin(), starts.end() - 1);
+        for (std::size_t t = 0; t < tris; ++t) order[cursor[cellOfTri[t]]++] = std::uint32_t(t);
     }
-    std::vector<Chunk> out;
-    for (int i = 0; i < cells; ++i) {
-        const std::size_t n = counts[std::size_t(i) + 1] - counts[std::size_t(i)];
-        if (n == 0) continue;
-        Chunk ch = chunks[std::size_t(i)];
-        ch.first = GLsizei(counts[std::size_t(i)] * 3);
-        ch.count = GLsizei(n * 3);
-        out.push_back(ch);
+    ChunkedMesh out;
+    out.indices.reserve(tris * 3);
+    out.positions.reserve(g.positions.size() + g.positions.size() / 8);
+    std::vector<std::uint32_t> remap(g.positions.size(), 0), stamp(g.positions.size(), 0);
+    for (int cell = 0; cell < cells; ++cell) {
+        const std::size_t first = starts[std::size_t(cell)], last = starts[std::size_t(cell) + 1];
+        if (first == last) continue;
+        Chunk chunk;
+        chunk.first = GLsizei(out.indices.size());
+        chunk.vertexStart = std::uint32_t(out.positions.size());
+        const auto mark = std::uint32_t(cell + 1);
+        for (std::size_t i = first; i < last; ++i) {
+            std::uint32_t v[3];
+            g.triangle(order[i], v[0], v[1], v[2]);
+            for (std::uint32_t old : v) {
+                if (stamp[old] != mark) {
+                    stamp[old] = mark;
+                    remap[old] = std::uint32_t(out.positions.size());
+                    out.positions.push_back(g.positions[old]);
+                    if (!g.normals.empty()) out.normals.push_back(g.normals[old]);
+                    if (!g.uvs.empty()) out.uvs.push_back(g.uvs[old]);
+                    if (!g.colors.empty()) out.colors.push_back(g.colors[old]);
+                    chunk.box.expand(g.positions[old]);
+                }
+                out.indices.push_back(remap[old]);
+            }
+        }
+        chunk.count = GLsizei(out.indices.size()) - chunk.first;
+        chunk.vertexEnd = std::uint32_t(out.positions.size()) - 1;
+        out.chunks.push_back(chunk);
     }
     return out;
 }
@@ -202,16 +245,22 @@ struct Renderer::Impl {
         gpu.version = g->version();
         if (!gpu.vao) gpu.vao = gl::makeVertexArray();
         glBindVertexArray(gpu.vao.get());
-        uploadAttribute(gpu.positions, 0, g->positions, 3);
-        uploadAttribute(gpu.normals, 1, g->normals, 3);
-        uploadAttribute(gpu.uvs, 2, g->uvs, 2);
-        uploadAttribute(gpu.colors, 3, g->colors, 3);
         gpu.chunks.clear();
-        std::vector<std::uint32_t> chunked;
+        ChunkedMesh chunked;
         const std::vector<std::uint32_t>* idx = &g->indices;
         if (g->topology == Topology::Triangles && g->triangleCount() >= desc.chunkTriangles) {
-            gpu.chunks = buildChunks(*g, chunked, desc.chunkTriangles / 4);
-            idx = &chunked;
+            chunked = buildChunks(*g, desc.chunkTriangles / 4);
+            gpu.chunks = std::move(chunked.chunks);
+            idx = &chunked.indices;
+            uploadAttribute(gpu.positions, 0, chunked.positions, 3);
+            uploadAttribute(gpu.normals, 1, chunked.normals, 3);
+            uploadAttribute(gpu.uvs, 2, chunked.uvs, 2);
+            uploadAttribute(gpu.colors, 3, chunked.colors, 3);
+        } else {
+            uploadAttribute(gpu.positions, 0, g->positions, 3);
+            uploadAttribute(gpu.normals, 1, g->normals, 3);
+            uploadAttribute(gpu.uvs, 2, g->uvs, 2);
+            uploadAttribute(gpu.colors, 3, g->colors, 3);
         }
         gpu.indexed = !idx->empty();
         if (gpu.indexed) {
@@ -287,6 +336,11 @@ struct Renderer::Impl {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sm.depth.get(), 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+        glViewport(0, 0, w, h);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        sm.dirty = {};
         return sm;
     }
 
@@ -326,9 +380,11 @@ struct Renderer::Impl {
         }
         const Frustum local = frustum->toLocal(world);
         GLsizei runFirst = 0, runCount = 0;
+        std::uint32_t runStart = 0, runEnd = 0;
         auto flush = [&] {
             if (runCount == 0) return;
-            glDrawElements(mode, runCount, GL_UNSIGNED_INT, reinterpret_cast<const void*>(std::uintptr_t(runFirst) * 4));
+            glDrawRangeElements(mode, runStart, runEnd, runCount, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(std::uintptr_t(runFirst) * 4));
             ++stats.drawCalls;
             stats.triangles += std::uint64_t(runCount / 3);
             runCount = 0;
@@ -340,11 +396,15 @@ struct Renderer::Impl {
                 continue;
             }
             ++stats.chunksDrawn;
-            if (runCount > 0 && runFirst + runCount == c.first) runCount += c.count;
-            else {
+            if (runCount > 0 && runFirst + runCount == c.first) {
+                runCount += c.count;
+                runEnd = c.vertexEnd;
+            } else {
                 flush();
                 runFirst = c.first;
                 runCount = c.count;
+                runStart = c.vertexStart;
+                runEnd = c.vertexEnd;
             }
         }
         flush();
@@ -368,6 +428,28 @@ struct Renderer::Impl {
         lights.shadows = int(shadowed.size());
     }
 
+    // The texels of a shadow map that a caster's bounding sphere can cover, with a texel of margin.
+    static TexelRect texelBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
+        const Sphere& s = m.geometry->boundingSphere();
+        if (s.radius < 0) return {};
+        const glm::mat4& world = m.worldMatrix();
+        const glm::vec3 c = glm::vec3(world * glm::vec4(s.center, 1));
+        const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                      glm::length(glm::vec3(world[2]))});
+        const float r = s.radius * scale;
+        const glm::vec4 clip = viewProj * glm::vec4(c, 1);
+        // Orthographic shadow cameras: the x and y scales of the projection give the radius in NDC.
+        const float rx = r * glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
+        const float ry = r * glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
+        auto toTexel = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * float(size); };
+        TexelRect t;
+        t.x0 = std::clamp(int(std::floor(toTexel(clip.x / clip.w - rx, w))) - 1, 0, w);
+        t.x1 = std::clamp(int(std::ceil(toTexel(clip.x / clip.w + rx, w))) + 1, 0, w);
+        t.y0 = std::clamp(int(std::floor(toTexel(clip.y / clip.w - ry, h))) - 1, 0, h);
+        t.y1 = std::clamp(int(std::ceil(toTexel(clip.y / clip.w + ry, h))) + 1, 0, h);
+        return t;
+    }
+
     void renderShadows(std::vector<Mesh*>& meshes, FrameLights& lights) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
@@ -388,15 +470,29 @@ struct Renderer::Impl {
             ++stats.shadowMaps;
             glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
             glViewport(0, 0, sm.width, sm.height);
-            glDepthMask(GL_TRUE);
-            glClearDepth(1.0);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            depthProgram->use();
-            glUniformMatrix4fv(depthProgram->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
             const Frustum frustum(viewProj);
+            std::vector<Mesh*> casters;
+            TexelRect drawn;
             for (Mesh* m : meshes) {
                 if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
                 if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) continue;
+                casters.push_back(m);
+                drawn.unite(texelBounds(*m, viewProj, sm.width, sm.height));
+            }
+            TexelRect clear = sm.dirty;
+            clear.unite(drawn);
+            glDepthMask(GL_TRUE);
+            glClearDepth(1.0);
+            if (!clear.empty()) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            sm.dirty = drawn;
+            depthProgram->use();
+            glUniformMatrix4fv(depthProgram->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            for (Mesh* m : casters) {
                 setCulling(m->material->side, true);
                 glUniformMatrix4fv(depthProgram->location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(m->worldMatrix()));
                 drawGeometry(geometry(m->geometry), GL_TRIANGLES, m->worldMatrix(), m->frustumCulled ? &frustum : nullptr);
@@ -454,12 +550,14 @@ struct Renderer::Impl {
         }
     }
 
-    gl::Program& programFor(Material& mat, const FrameLights& lights, bool screen) {
+    gl::Program& programFor(Material& mat, const FrameLights& lights, bool screen, bool receiveShadow) {
         gl::OutputVariant out{screen && desc.toneMapping && mat.toneMapped, screen && desc.srgbOutput};
         const std::string outKey = std::string(out.toneMapping ? "T" : "t") + (out.srgb ? "S" : "s");
         if (auto* s = dynamic_cast<StandardMaterial*>(&mat)) {
             gl::StandardVariant v;
-            v.lights = {int(lights.directional.size()), lights.shadows, int(lights.point.size()), int(lights.hemisphere.size())};
+            // Meshes that receive no shadow get a shader without the shadow lookups.
+            v.lights = {int(lights.directional.size()), receiveShadow ? lights.shadows : 0, int(lights.point.size()),
+                        int(lights.hemisphere.size())};
             v.map = bool(s->map);
             v.normalMap = bool(s->normalMap);
             v.aoMap = bool(s->aoMap);
@@ -491,7 +589,7 @@ struct Renderer::Impl {
         return program(key, [&] { return std::make_pair(gl::basicVertex(), gl::basicFragment(map, colors, out)); });
     }
 
-    void setMaterialUniforms(gl::Program& p, Material& mat, Mesh& mesh) {
+    void setMaterialUniforms(gl::Program& p, Material& mat) {
         glUniform1f(p.location("opacity"), mat.opacity);
         if (auto* s = dynamic_cast<StandardMaterial*>(&mat)) {
             glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(s->color));
@@ -501,7 +599,6 @@ struct Renderer::Impl {
             glUniform1f(p.location("metalness"), s->metalness);
             glUniform2fv(p.location("normalScale"), 1, glm::value_ptr(s->normalScale));
             glUniform1f(p.location("aoMapIntensity"), s->aoMapIntensity);
-            glUniform1i(p.location("receiveShadow"), mesh.receiveShadow ? 1 : 0);
             int unit = 0;
             auto tex = [&](const char* name, const std::shared_ptr<Texture>& t) {
                 if (!t) return;
@@ -537,7 +634,7 @@ struct Renderer::Impl {
 
     void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, const Frustum& frustum) {
         Material& mat = *mesh.material;
-        gl::Program& p = programFor(mat, lights, screen);
+        gl::Program& p = programFor(mat, lights, screen, mesh.receiveShadow);
         p.use();
         glUniformMatrix4fv(p.location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(mesh.worldMatrix()));
         glUniformMatrix4fv(p.location("viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
@@ -547,7 +644,7 @@ struct Renderer::Impl {
         glUniform1i(p.location("isOrthographic"), camera.orthographic() ? 1 : 0);
         glUniform1f(p.location("toneMappingExposure"), desc.exposure);
         if (dynamic_cast<StandardMaterial*>(&mat)) setLightUniforms(p, lights, view);
-        setMaterialUniforms(p, mat, mesh);
+        setMaterialUniforms(p, mat);
         setCulling(mat.side, false);
         if (mat.depthTest) glEnable(GL_DEPTH_TEST);
         else glDisable(GL_DEPTH_TEST);

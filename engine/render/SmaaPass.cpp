@@ -164,8 +164,48 @@ gl::TextureName lookupTexture(int w, int h, GLenum internal, GLenum format, cons
 
 } // namespace
 
+// The edges and weights buffers share one stencil buffer: the edge pass marks the pixels with an
+// edge, and the costly weight search runs only there.
+struct SmaaBuffers {
+    int width = 0, height = 0;
+    gl::TextureName edges, weights;
+    gl::Renderbuffer stencil;
+    gl::Framebuffer edgesFbo, weightsFbo;
+
+    static gl::TextureName colorTexture(int w, int h) {
+        gl::TextureName t = gl::makeTexture();
+        glBindTexture(GL_TEXTURE_2D, t.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    }
+    void allocate(int w, int h) {
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        width = w;
+        height = h;
+        edges = colorTexture(w, h);
+        weights = colorTexture(w, h);
+        stencil = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, stencil.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        edgesFbo = gl::makeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, edgesFbo.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, edges.get(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil.get());
+        weightsFbo = gl::makeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, weightsFbo.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, weights.get(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    }
+};
+
 struct SmaaPass::Impl {
-    std::unique_ptr<RenderTarget> edges, weights;
+    SmaaBuffers buffers;
     gl::TextureName area, search;
     std::unique_ptr<gl::Program> edgeProgram, weightProgram;
     std::map<int, std::unique_ptr<gl::Program>> blendPrograms;
@@ -178,38 +218,45 @@ SmaaPass::~SmaaPass() = default;
 void SmaaPass::setSize(int w, int h) {
     impl_->width = std::max(1, w);
     impl_->height = std::max(1, h);
-    if (impl_->edges) impl_->edges->resize(impl_->width, impl_->height);
-    if (impl_->weights) impl_->weights->resize(impl_->width, impl_->height);
 }
 
 void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, const PassOutput& out) {
     auto& I = *impl_;
     if (w != I.width || h != I.height) setSize(w, h);
-    if (!I.edges) {
-        I.edges = std::make_unique<RenderTarget>(RenderTargetDesc{I.width, I.height, ColorFormat::RGBA8, 0, false, true});
-        I.weights = std::make_unique<RenderTarget>(RenderTargetDesc{I.width, I.height, ColorFormat::RGBA8, 0, false, true});
+    if (!I.edgeProgram) {
         I.area = lookupTexture(smaa::kAreaWidth, smaa::kAreaHeight, GL_RG8, GL_RG, smaa::areaTexture(), GL_LINEAR);
         I.search = lookupTexture(smaa::kSearchWidth, smaa::kSearchHeight, GL_R8, GL_RED, smaa::searchTexture(), GL_NEAREST);
         I.edgeProgram = std::make_unique<gl::Program>(gl::fullscreenVertex(), kEdges);
         I.weightProgram = std::make_unique<gl::Program>(gl::fullscreenVertex(), kWeights);
     }
+    if (I.buffers.width != I.width || I.buffers.height != I.height) I.buffers.allocate(I.width, I.height);
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     const glm::vec2 texel(1.0f / float(I.width), 1.0f / float(I.height));
+    glViewport(0, 0, I.width, I.height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
 
-    I.edges->bindForDrawing();
+    glBindFramebuffer(GL_FRAMEBUFFER, I.buffers.edgesFbo.get());
     glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     I.edgeProgram->use();
     Renderer::bindTexture(0, input);
     glUniform1i(I.edgeProgram->location("inputBuffer"), 0);
     glUniform2f(I.edgeProgram->location("texelSize"), texel.x, texel.y);
     renderer.drawFullscreen();
 
-    I.weights->bindForDrawing();
+    glBindFramebuffer(GL_FRAMEBUFFER, I.buffers.weightsFbo.get());
     glClear(GL_COLOR_BUFFER_BIT);
+    glStencilFunc(GL_EQUAL, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     I.weightProgram->use();
-    Renderer::bindTexture(0, I.edges->colorTexture());
+    Renderer::bindTexture(0, I.buffers.edges.get());
     Renderer::bindTexture(1, I.area.get());
     Renderer::bindTexture(2, I.search.get());
     glUniform1i(I.weightProgram->location("edgesTex"), 0);
@@ -218,6 +265,8 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     glUniform2f(I.weightProgram->location("texelSize"), texel.x, texel.y);
     glUniform2f(I.weightProgram->location("resolution"), float(I.width), float(I.height));
     renderer.drawFullscreen();
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
 
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     glViewport(0, 0, I.width, I.height);
@@ -226,7 +275,7 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     if (!blend) blend = std::make_unique<gl::Program>(gl::fullscreenVertex(), blendFragment(out));
     blend->use();
     Renderer::bindTexture(0, input);
-    Renderer::bindTexture(1, I.weights->colorTexture());
+    Renderer::bindTexture(1, I.buffers.weights.get());
     glUniform1i(blend->location("inputBuffer"), 0);
     glUniform1i(blend->location("weightMap"), 1);
     glUniform2f(blend->location("texelSize"), texel.x, texel.y);

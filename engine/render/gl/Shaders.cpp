@@ -105,7 +105,6 @@ in vec3 vColor;
 out vec4 fragColor;
 uniform mat4 viewMatrix;
 uniform bool isOrthographic;
-uniform bool receiveShadow;
 uniform vec3 diffuse;
 uniform float opacity;
 uniform vec3 emissive;
@@ -150,16 +149,24 @@ uniform vec2 directionalShadowMapSize[NUM_DIR_SHADOWS];
         s += "uniform sampler2DShadow directionalShadowMap" + std::to_string(i) + ";\n";
     s += R"(
 float pow2(float x) { return x * x; }
-// 3 x 3 bilinear comparisons one texel apart (16 weighted taps).
+// Soft PCF over the 4 x 4 texels around the point, weighted (1 - f, 1, 1, f) on each axis and
+// divided by 9 (a 3 x 3 box of bilinear comparisons). The comparison texture filters linearly, so
+// each pair of texels on an axis is one bilinear tap placed to give the pair its two weights:
+// 4 taps instead of 16 single comparisons, with the same result.
 float softShadow(sampler2DShadow map, vec2 size, float bias, vec4 coord) {
     vec3 c = coord.xyz / coord.w;
     float z = c.z + bias;
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || z > 1.0) return 1.0;
-    vec2 texel = 1.0 / size;
-    float sum = 0.0;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i)
-            sum += texture(map, vec3(c.xy + vec2(i, j) * texel, z));
+    vec2 t = c.xy * size;
+    vec2 f = fract(t + 0.5);
+    vec2 base = t - f;                    // centre of the lower bilinear texel, texel units
+    vec2 wA = 2.0 - f, wB = 1.0 + f;      // weights of the pairs (-1, 0) and (1, 2)
+    vec2 pA = base - 1.0 + 1.0 / wA;      // offsets inside each pair that give its weights
+    vec2 pB = base + 1.0 + f / wB;
+    float sum = wA.x * wA.y * texture(map, vec3(vec2(pA.x, pA.y) / size, z))
+              + wB.x * wA.y * texture(map, vec3(vec2(pB.x, pA.y) / size, z))
+              + wA.x * wB.y * texture(map, vec3(vec2(pA.x, pB.y) / size, z))
+              + wB.x * wB.y * texture(map, vec3(vec2(pB.x, pB.y) / size, z));
     return sum / 9.0;
 }
 vec3 F_Schlick(vec3 f0, float f90, float dotVH) {
@@ -251,7 +258,7 @@ void main() {
 )";
     for (int i = 0; i < v.lights.shadows; ++i) {
         const std::string k = std::to_string(i);
-        s += "        if (i == " + k + " && receiveShadow) shadow = softShadow(directionalShadowMap" + k +
+        s += "        if (i == " + k + ") shadow = softShadow(directionalShadowMap" + k +
              ", directionalShadowMapSize[" + k + "], directionalShadowBias[" + k + "], vDirectionalShadowCoord[" + k +
              "]);\n";
     }

@@ -28,7 +28,10 @@ FrameLoopMode parseFrameLoop(std::string_view text) {
 }
 
 struct RenderCanvas::Gpu {
-    std::unique_ptr<render::RenderTarget> image;
+    // The scene is drawn multisampled and resolved; a post chain multisamples its own scene buffer,
+    // so its result goes to a plain buffer.
+    std::unique_ptr<render::RenderTarget> multisampled, plain;
+    render::RenderTarget* shown = nullptr;
     render::ScreenBlit blit;
     bool hasImage = false;
 };
@@ -111,8 +114,9 @@ glm::vec2 RenderCanvas::toNdc(float x, float y) const {
 void RenderCanvas::resizeBuffer() {
     if (size_.width <= 0 || size_.height <= 0) return;
     buffer_ = bufferSizeFor(size_, resolution_);
-    if (gpu_ && gpu_->image) {
-        gpu_->image->resize(buffer_.x, buffer_.y);
+    if (gpu_) {
+        if (gpu_->multisampled) gpu_->multisampled->resize(buffer_.x, buffer_.y);
+        if (gpu_->plain) gpu_->plain->resize(buffer_.x, buffer_.y);
         gpu_->hasImage = false;
     }
     if (chain_) chain_->setSize(buffer_.x, buffer_.y);
@@ -134,11 +138,8 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         renderer_ = std::make_unique<render::Renderer>(render::RendererDesc{});
         gpu_ = std::make_unique<Gpu>();
     }
-    if (!gpu_->image)
-        gpu_->image = std::make_unique<render::RenderTarget>(
-            render::RenderTargetDesc{1, 1, render::ColorFormat::RGBA8, kSamples, true, true});
     if (size.width != size_.width || size.height != size_.height || size.pixelRatio != size_.pixelRatio ||
-        gpu_->image->width() != buffer_.x || gpu_->image->height() != buffer_.y)
+        buffer_.x <= 0)
         resize(size);
     const bool redraw = !hidden_ && (frameloop_ == FrameLoopMode::Always ||
                                      (frameloop_ == FrameLoopMode::Demand && invalidated_) || !gpu_->hasImage) &&
@@ -151,11 +152,17 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
     glViewport(0, 0, int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
-    if (!hidden_ && gpu_->hasImage) gpu_->blit.draw(gpu_->image->colorTexture());
+    if (!hidden_ && gpu_->hasImage && gpu_->shown) gpu_->blit.draw(gpu_->shown->colorTexture());
 }
 
 void RenderCanvas::draw() {
-    auto& target = *gpu_->image;
+    auto& slot = chain_ ? gpu_->plain : gpu_->multisampled;
+    if (!slot)
+        slot = std::make_unique<render::RenderTarget>(render::RenderTargetDesc{
+            buffer_.x, buffer_.y, render::ColorFormat::RGBA8, chain_ ? 0 : kSamples, !chain_, true});
+    slot->resize(buffer_.x, buffer_.y);
+    auto& target = *slot;
+    gpu_->shown = slot.get();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     target.bindForDrawing();
