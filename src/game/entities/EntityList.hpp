@@ -9,9 +9,9 @@
 #include "src/game/entities/EntityWorld.hpp"
 #include "engine/core/EventLoop.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace game {
@@ -52,24 +52,22 @@ public:
         pending_ = false;
         const auto& members = source_->entities();
         EntityWorld& world = source_->world();
-        std::unordered_map<std::uint64_t, std::unique_ptr<Child>> kept;
-        kept.reserve(items_.size());
-        for (auto& item : items_) kept.emplace(item.id, std::move(item.child));
+        // Ids are small and dense (handed out from 0, never reused), so a flat table from id to
+        // current slot finds the children to keep without hashing.
+        std::uint64_t maxId = 0;
+        for (const auto& item : items_) maxId = std::max(maxId, item.id);
+        std::vector<std::size_t> slotOf(items_.empty() ? 0 : maxId + 1, kNone);
+        for (std::size_t i = 0; i < items_.size(); ++i) slotOf[items_[i].id] = i;
         std::vector<Item> next;
         next.reserve(members.size());
         for (const auto& e : members) {
             const auto id = world.id(e);
             if (!id) continue;
-            auto it = kept.find(*id);
-            if (it != kept.end()) {
-                next.push_back(Item{*id, e, std::move(it->second)});
-                kept.erase(it);
-            } else {
-                next.push_back(Item{*id, e, nullptr});
-            }
+            std::unique_ptr<Child> child;
+            if (*id < slotOf.size() && slotOf[*id] != kNone) child = std::move(items_[slotOf[*id]].child);
+            next.push_back(Item{*id, e, std::move(child)});
         }
         // Children of records that left go before new ones are built.
-        kept.clear();
         items_.clear();
         for (auto& item : next)
             if (!item.child) item.child = build_(item.entity);
@@ -98,6 +96,7 @@ private:
         });
     }
 
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     Build build_;
     EntityBucket* source_ = nullptr;
     std::vector<Item> items_;
