@@ -1,0 +1,146 @@
+// sceneshot: draws a scene of the 3D view off-screen (SDL's offscreen driver, no display needed)
+// and writes it as a PNG.
+//
+//   sceneshot <scene> <out.png> [--size WxH] [--frames N] [--smaa 0|1] [--resolution R] [--time S]
+//
+// Scenes: loading (the loading cube), sky (sky, environment sun and a few shapes), daycycle (the
+// day-cycle sun at game time --time), materials (metal and rough spheres under a point light).
+#include "engine/render/Color.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/headless/HeadlessContext.hpp"
+#include "src/common/cameras/RTSCamera.hpp"
+#include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/clock/GameClock.hpp"
+#include "src/common/controls/RTSControls.hpp"
+#include "src/common/environment/DayCycleSun.hpp"
+#include "src/common/environment/Sky.hpp"
+#include "src/common/environment/Sun.hpp"
+#include "src/common/loaders/CanvasLoading.hpp"
+#include "state/Stores.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    std::string scene, out;
+    int width = 960, height = 540, frames = 3;
+    bool smaa = true;
+    double resolution = 1, time = 0;
+};
+
+int usage() {
+    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials> <out.png> [--size WxH] [--frames N] "
+                         "[--smaa 0|1] [--resolution R] [--time S]\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    if (argc < 3) return false;
+    o.scene = argv[1];
+    o.out = argv[2];
+    for (int i = 3; i + 1 < argc; i += 2) {
+        const std::string k = argv[i], v = argv[i + 1];
+        if (k == "--size") {
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) return false;
+        } else if (k == "--frames") {
+            o.frames = std::max(1, std::atoi(v.c_str()));
+        } else if (k == "--smaa") {
+            o.smaa = v != "0";
+        } else if (k == "--resolution") {
+            o.resolution = std::atof(v.c_str());
+        } else if (k == "--time") {
+            o.time = std::atof(v.c_str());
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<render::Mesh> shape(std::shared_ptr<render::Geometry> g, glm::vec3 color, glm::vec3 at, float metal = 0,
+                                    float rough = 1) {
+    auto m = std::make_shared<render::StandardMaterial>();
+    m->color = color;
+    m->metalness = metal;
+    m->roughness = rough;
+    auto mesh = std::make_shared<render::Mesh>(std::move(g), m);
+    mesh->position = at;
+    mesh->castShadow = mesh->receiveShadow = true;
+    return mesh;
+}
+
+// Ground and a few shapes that cast shadows on it.
+void addShapes(render::Scene& scene) {
+    auto ground = shape(render::makePlane(16, 16), render::hexColor(0x7a8c5a), {0, 0, 0});
+    ground->rotation.x = -1.5707963f;
+    scene.add(ground);
+    scene.add(shape(render::makeBox(2, 2, 2), render::hexColor(0xb04a3a), {-3, 1, 0}));
+    scene.add(shape(render::makeSphere(1.2f, 32, 16), render::hexColor(0xd8c8a0), {2, 1.2f, 2}));
+    scene.add(shape(render::makeBox(1, 4, 1), render::hexColor(0x5a6a9a), {1, 2, -3}));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) return usage();
+    state::stores().settings.setDebug(false);
+    state::stores().settings.setSmaa(o.smaa);
+    state::stores().settings.setRenderResolution(o.resolution);
+    std::unique_ptr<render::HeadlessContext> context;
+    try {
+        context = std::make_unique<render::HeadlessContext>(o.width, o.height);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sceneshot: no GL context: %s\n", e.what());
+        return 1;
+    }
+    game::GameClock::configurate(o.time, 24, 60, 60, 1);
+    game::GameClock::updateTod();
+    game::RenderCanvas view;
+    std::vector<std::shared_ptr<void>> units;
+    if (o.scene == "loading") {
+        units.push_back(std::make_shared<game::CanvasLoading>(view));
+    } else if (o.scene == "sky") {
+        units.push_back(std::make_shared<game::Sky>(view));
+        units.push_back(std::make_shared<game::Sun>(view));
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(10, 10, -10), .zoom = 30}));
+        units.push_back(std::make_shared<game::RTSControls>(view, game::RTSControlsParams{.maxPolarAngle = 10.0}));
+        addShapes(view.scene());
+    } else if (o.scene == "daycycle") {
+        units.push_back(std::make_shared<game::DayCycleSun>(view));
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(10, 10, -10), .zoom = 40}));
+        units.push_back(std::make_shared<game::RTSControls>(view));
+        addShapes(view.scene());
+    } else if (o.scene == "materials") {
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(0, 6, 10), .zoom = 90}));
+        units.push_back(std::make_shared<game::RTSControls>(view));
+        auto light = std::make_shared<render::PointLight>();
+        light->position = {2, 4, 4};
+        light->intensity = 40;
+        view.scene().add(light);
+        auto hemi = std::make_shared<render::HemisphereLight>();
+        hemi->intensity = 0.6f;
+        view.scene().add(hemi);
+        for (int i = 0; i < 4; ++i) {
+            view.scene().add(shape(render::makeSphere(0.8f, 48, 24), render::hexColor(0xc8a050), {-3.6f + 2.4f * i, 1, 0}, 1, 0.15f + 0.28f * i));
+            view.scene().add(shape(render::makeSphere(0.8f, 48, 24), render::hexColor(0x3070c0), {-3.6f + 2.4f * i, 1, -2.5f}, 0, 0.15f + 0.28f * i));
+        }
+    } else {
+        return usage();
+    }
+    render::Image image;
+    for (int i = 0; i < o.frames; ++i) {
+        context->bindScreen();
+        view.frame(1.0 / 60, {o.width, o.height, 1});
+    }
+    image = context->read();
+    if (!render::writePng(o.out, image)) return 1;
+    std::printf("%s: %dx%d, drawing buffer %dx%d\n", o.out.c_str(), image.width, image.height, view.bufferSize().x,
+                view.bufferSize().y);
+    return 0;
+}
