@@ -105,6 +105,57 @@ TEST_F(RendererGLTest, StandardMaterialIsLitByDirectionalAndHemisphereLights) {
     EXPECT_NEAR(hemiOnly, screenValue(glm::vec3(1.0f / 3.14159265f), 1.2f).r, 2);
 }
 
+TEST_F(RendererGLTest, ShaderHooksReplaceTheDiffuseColourAndTheNormal) {
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<StandardMaterial>();
+    mat->hooks.key = "tint-and-flip";
+    mat->hooks.declarations = "uniform vec3 hookTint;\nuniform float hookFlip;\n";
+    mat->hooks.diffuseColor = "diffuseColor.rgb *= hookTint;\n";
+    mat->hooks.normal = "normal *= hookFlip;\n";
+    glm::vec3 tint(1, 0, 0);
+    float flip = 1;
+    mat->hooks.bind = [&](UniformSetter& u) {
+        u.set("hookTint", tint);
+        u.set("hookFlip", flip);
+    };
+    scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+    auto hemi = std::make_shared<HemisphereLight>();
+    hemi->position = {0, 0, 1};           // sky side toward the camera
+    hemi->groundColor = glm::vec3(0.0f);  // nothing from the back
+    scene.add(hemi);
+    auto cam = frontCamera(64, 64);
+    Image img = draw(scene, *cam, renderer);
+    const int lit = int(screenValue(glm::vec3(1.0f / 3.14159265f, 0, 0), 1.2f).r);  // ACES mixes channels
+    EXPECT_NEAR(img.at(32, 32, 0), lit, 2);
+    EXPECT_EQ(img.at(32, 32, 1), 0) << "green tinted away";
+    flip = -1;  // the normal now faces the ground side
+    img = draw(scene, *cam, renderer);
+    EXPECT_EQ(img.at(32, 32, 0), 0);
+}
+
+TEST_F(RendererGLTest, ColourMapsTaggedSrgbAreDecodedBeforeShading) {
+    Renderer renderer;
+    Scene scene;
+    TextureDesc d;
+    d.width = d.height = 2;
+    d.rgba.assign(16, 0);
+    for (int i = 0; i < 4; ++i) {
+        d.rgba[std::size_t(4 * i)] = 0x80;
+        d.rgba[std::size_t(4 * i + 3)] = 255;
+    }
+    d.srgb = true;
+    d.minFilter = Filter::Nearest;
+    auto mat = std::make_shared<BasicMaterial>();
+    mat->map = std::make_shared<Texture>(d);
+    scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+    auto cam = frontCamera(64, 64);
+    const Image img = draw(scene, *cam, renderer);
+    const glm::vec3 expected = screenValue(glm::vec3(0.2158605f, 0, 0), 1.2f);
+    EXPECT_NEAR(img.at(32, 32, 0), expected.r, 1);
+    EXPECT_NEAR(img.at(32, 32, 1), expected.g, 1);
+}
+
 TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     Renderer renderer;
     Scene scene;
