@@ -25,7 +25,7 @@ struct Item {
 
 // Already-compressed formats gain nothing from slow settings; text and models gain a lot.
 int qualityFor(const Item& it) {
-    if (it.type == "image/png" || it.type == "image/jpeg") return 2;
+    if (it.type == "image/png" || it.type == "image/jpeg") return 1;
     if (it.type == "audio/x-wav") return 5;
     return it.raw.size() > (4u << 20) ? 9 : 11;
 }

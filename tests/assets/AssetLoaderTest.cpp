@@ -113,7 +113,9 @@ TEST_F(LoaderFixture, FailedLoadsAreLoggedAndStayFailed) {
     for (const auto& [key, failed] : {std::pair{"/broken.png", broken->failed()}, std::pair{"/missing.gltf", missing->failed()},
                                       std::pair{"/t.png", notAModel->failed()}}) {
         EXPECT_TRUE(failed) << key;
-        EXPECT_EQ(log.count(std::string("Error loading asset: ") + key), 1u) << key;
+        std::string message = "Error loading asset: ";
+        message += key;
+        EXPECT_EQ(log.count(message), 1u) << key;
     }
     EXPECT_FALSE(broken->error().empty());
     EXPECT_EQ(broken->value(), nullptr);
@@ -147,7 +149,7 @@ TEST_F(LoaderFixture, TexturesFromMemoryAreCachedUnderTheirKey) {
 
 TEST_F(LoaderFixture, DestroyingTheLoaderWithLoadsInFlightIsSafe) {
     std::vector<assets::TextureHandle> handles;
-    for (int i = 0; i < 50; ++i) handles.push_back(loader->textureFromBytes("k" + std::to_string(i), tinyPng(64)));
+    for (int i = 0; i < 50; ++i) handles.push_back(loader->textureFromBytes(std::to_string(i), tinyPng(64)));
     loader.reset();  // drops queued loads, finishes running ones
     loop.runDue();   // whatever was finished is delivered to handles that still exist
     for (const auto& h : handles) EXPECT_NE(h->state(), assets::LoadState::Failed);

@@ -87,7 +87,7 @@ Bytes encodeJpeg(const RgbImage& image, int quality) {
 namespace {
 void put16(Bytes& b, std::uint16_t v) { b.push_back(v & 255); b.push_back(v >> 8); }
 void put32(Bytes& b, std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 255); }
-void tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(Bytes& b, const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i])); }
 } // namespace
 
 Bytes encodeWav(const std::vector<float>& s) {
