@@ -17,7 +17,7 @@ struct RenderTarget::Impl {
     RenderTargetDesc desc;
     gl::Framebuffer drawFbo, readFbo;
     gl::Renderbuffer colorRb, depthRb;
-    gl::TextureName texture, depthTexture;
+    gl::TextureName texture, depthTexture, msTexture;
 
     void allocate() {
         GLint previous = 0;
@@ -26,6 +26,7 @@ struct RenderTarget::Impl {
         drawFbo.reset();
         readFbo.reset();
         colorRb.reset();
+        msTexture.reset();
         depthRb.reset();
         texture.reset();
         depthTexture.reset();
@@ -45,10 +46,17 @@ struct RenderTarget::Impl {
         if (desc.samples > 0) {
             drawFbo = gl::makeFramebuffer();
             glBindFramebuffer(GL_FRAMEBUFFER, drawFbo.get());
-            colorRb = gl::makeRenderbuffer();
-            glBindRenderbuffer(GL_RENDERBUFFER, colorRb.get());
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.samples, internal, desc.width, desc.height);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb.get());
+            if (desc.multisampleTexture) {
+                msTexture = gl::makeTexture();
+                glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, msTexture.get());
+                glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, desc.samples, internal, desc.width, desc.height, GL_TRUE);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, msTexture.get(), 0);
+            } else {
+                colorRb = gl::makeRenderbuffer();
+                glBindRenderbuffer(GL_RENDERBUFFER, colorRb.get());
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc.samples, internal, desc.width, desc.height);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb.get());
+            }
         }
         if (desc.depth) {
             depthRb = gl::makeRenderbuffer();
@@ -107,6 +115,7 @@ void RenderTarget::resolve() const {
 }
 
 std::uint32_t RenderTarget::colorTexture() const { return impl_->texture.get(); }
+std::uint32_t RenderTarget::multisampleColorTexture() const { return impl_->msTexture.get(); }
 std::uint32_t RenderTarget::readFramebuffer() const { return impl_->readFbo.get(); }
 
 } // namespace render

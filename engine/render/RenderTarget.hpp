@@ -14,6 +14,8 @@ struct RenderTargetDesc {
     int samples = 0;  // 0: not multisampled; clamped to what the GL offers
     bool depth = true;
     bool linearFilter = true;
+    // Keep the samples in a texture that a shader can read (instead of a render buffer).
+    bool multisampleTexture = false;
 };
 
 class RenderTarget {
@@ -35,6 +37,8 @@ public:
     void resolve() const;
     // The readable colour texture (GL name); valid after resolve() for multisampled targets.
     std::uint32_t colorTexture() const;
+    // The multisampled colour texture (GL_TEXTURE_2D_MULTISAMPLE), when asked for in the description.
+    std::uint32_t multisampleColorTexture() const;
     // The framebuffer that holds the readable texture.
     std::uint32_t readFramebuffer() const;
 

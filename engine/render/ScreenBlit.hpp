@@ -13,6 +13,9 @@ public:
     ScreenBlit(const ScreenBlit&) = delete;
     ScreenBlit& operator=(const ScreenBlit&) = delete;
     void draw(std::uint32_t texture);
+    // Same from a multisampled texture of `width` x `height` texels: each pixel averages the samples
+    // of the texel under it, which resolves and composites in one pass.
+    void drawMultisample(std::uint32_t texture, int samples, int width, int height);
 
 private:
     struct Impl;

@@ -152,14 +152,18 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
     glViewport(0, 0, int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
-    if (!hidden_ && gpu_->hasImage && gpu_->shown) gpu_->blit.draw(gpu_->shown->colorTexture());
+    if (!hidden_ && gpu_->hasImage && gpu_->shown) {
+        const render::RenderTarget& img = *gpu_->shown;
+        if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
+        else gpu_->blit.draw(img.colorTexture());
+    }
 }
 
 void RenderCanvas::draw() {
     auto& slot = chain_ ? gpu_->plain : gpu_->multisampled;
     if (!slot)
         slot = std::make_unique<render::RenderTarget>(render::RenderTargetDesc{
-            buffer_.x, buffer_.y, render::ColorFormat::RGBA8, chain_ ? 0 : kSamples, !chain_, true});
+            buffer_.x, buffer_.y, render::ColorFormat::RGBA8, chain_ ? 0 : kSamples, !chain_, true, true});
     slot->resize(buffer_.x, buffer_.y);
     auto& target = *slot;
     gpu_->shown = slot.get();
@@ -177,7 +181,6 @@ void RenderCanvas::draw() {
     } else {
         renderer_->render(*scene_, cam, target.width(), target.height());
     }
-    target.resolve();
     gpu_->hasImage = true;
     ++redraws_;
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
