@@ -66,10 +66,8 @@ void RTSControls::onEvent(const SDL_Event& e, bool fromSurface) {
         break;
     case SDL_MOUSEWHEEL:
         if (fromSurface && e.wheel.y != 0) {
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
             const double steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-            wheel(steps > 0 ? 1 : -1, {float(x), float(y)});
+            wheel(steps > 0 ? 1 : -1, {float(e.wheel.mouseX), float(e.wheel.mouseY)});
         }
         break;
     default:
