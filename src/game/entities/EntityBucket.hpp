@@ -5,6 +5,7 @@
 // being visited.
 #include "src/game/entities/EntityEvent.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
