@@ -112,7 +112,9 @@ void createCampaignWorkshops() {
 
 // One simulated second at speed 768 (1 ms periods) for state.range(0) NPCs of the campaign, from
 // their creation; the loop turns every millisecond. CPU time per iteration is the cost of one
-// simulated second: under 500 ms keeps real time on half a core.
+// simulated second: under 500 ms keeps real time on half a core. This first second is the busiest
+// one: at this speed the needs reach the top within it and nearly every NPC (none of which walk
+// here) has left NPCWorld by its end, so later seconds cost almost nothing.
 void BM_SimulationSecond(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     core::ManualClock clock;
@@ -149,43 +151,6 @@ void BM_SimulationSecond(benchmark::State& state) {
     state.counters["removed_per_second"] = static_cast<double>(removed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SimulationSecond)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-// A later simulated second: every NPC decided, needs high, satisfying workshops in reach, NPCs
-// being removed as their health runs out, the list rebuilding. Measured over seconds 2 to 4.
-void BM_SimulationLaterSeconds(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    core::ManualClock clock;
-    core::EventLoop loop(clock);
-    state::resetStores();
-    state::stores().time.setTimeMultiplier(768);
-    core::seedRandom(2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        NPCWorld().clear();
-        WorkshopWorld().clear();
-        createCampaignWorkshops();
-        for (int i = 0; i < count; ++i) createNPC({.region = "dev", .position = {8.2, 0, 8.2}});
-        auto list = std::make_unique<NPCList>();
-        for (int ms = 0; ms < 1000; ++ms) {
-            clock.advance(1);
-            loop.runDue();
-        }
-        state.ResumeTiming();
-        for (int ms = 0; ms < 3000; ++ms) {
-            clock.advance(1);
-            loop.runDue();
-        }
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
-    }
-    NPCWorld().clear();
-    WorkshopWorld().clear();
-    state.counters["ms_per_sim_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 3, benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_SimulationLaterSeconds)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
 // The same population on the real clock: the loop sleeps until its next timer is due, as the host
 // does, for one wall-clock second per iteration. CPU time over real time is the share of one core
