@@ -152,8 +152,8 @@ void BM_SimulationSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_SimulationSecond)->Arg(1024)->Arg(8192)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The same population on the real clock: the loop sleeps until its next timer is due, as the host
-// does, for one wall-clock second per iteration. CPU time over real time is the share of one core
+// The same population on the real clock, walking at 60 frames a second: the loop sleeps until its
+// next timer is due, as the host does, for one wall-clock second per iteration. CPU time over real time is the share of one core
 // the simulation takes; `ticks_done` should stay 1000 per second (the loop keeps up).
 void BM_SimulationRealTime(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
@@ -184,6 +184,11 @@ void BM_SimulationRealTime(benchmark::State& state) {
         loop.runDue();
         state.ResumeTiming();
         const double start = clock.nowMs();
+        // The region is open: every NPC walks once per displayed frame, as its appearance does.
+        auto frames = loop.setInterval(1000.0 / 60, [] {
+            for (const auto& e : NPCWorld().entities())
+                if (auto npc = entityAs<NPCEntity>(e)) walkStep(*npc, 768);
+        });
         while (clock.nowMs() - start < 1000) {
             const auto wait = loop.msUntilNextDue().value_or(1);
             if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
