@@ -72,6 +72,7 @@ struct ShadowMap {
     // Where the previous frame drew casters: everything else still holds the cleared depth, so
     // only this and the new casters' area need clearing (a full 4096 x 4096 clear is costly).
     TexelRect dirty;
+    std::uint64_t lastUsed = 0;  // frame number
 };
 
 // A big mesh re-laid for culling: triangles are binned by centroid into a grid over the two widest
@@ -318,6 +319,7 @@ struct Renderer::Impl {
 
     ShadowMap& shadowMap(const DirectionalLight& light) {
         ShadowMap& sm = shadowMaps[&light];
+        sm.lastUsed = frame;
         const int w = std::max(1, light.shadow.mapWidth), h = std::max(1, light.shadow.mapHeight);
         if (sm.depth && sm.width == w && sm.height == h) return sm;
         sm.depth = gl::makeTexture();  // a map of another size is freed here
@@ -715,6 +717,9 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glActiveTexture(GL_TEXTURE0);
+        // A light that is gone (or no longer casts) gives its map back: 4096 x 4096 maps are big.
+        std::erase_if(shadowMaps, [this](const auto& e) { return e.second.lastUsed + 2 < frame; });
+        stats.shadowMapsHeld = std::uint32_t(shadowMaps.size());
     }
 
     void collectGarbage() {

@@ -33,7 +33,8 @@ struct RenderStats {
     std::uint32_t chunksDrawn = 0;
     std::uint32_t chunksCulled = 0;
     std::uint32_t meshesCulled = 0;
-    std::uint32_t shadowMaps = 0;
+    std::uint32_t shadowMaps = 0;       // drawn this frame
+    std::uint32_t shadowMapsHeld = 0;   // allocated after this frame
 };
 
 class Renderer {

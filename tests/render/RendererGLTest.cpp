@@ -189,6 +189,11 @@ TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     ground->receiveShadow = false;
     const Image unshadowed = draw(scene, *cam, renderer);
     EXPECT_NEAR(unshadowed.at(32 - 16, 32, 0), lit, 2);
+    // The map goes back when its light goes away.
+    EXPECT_EQ(renderer.stats().shadowMapsHeld, 1u);
+    scene.remove(*sun);
+    for (int i = 0; i < 3; ++i) draw(scene, *cam, renderer);
+    EXPECT_EQ(renderer.stats().shadowMapsHeld, 0u);
 }
 
 TEST_F(RendererGLTest, BigMeshesAreDrawnOnlyWhereTheCameraLooks) {
