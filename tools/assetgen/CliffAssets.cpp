@@ -211,8 +211,14 @@ void generateCliff(Output& out) {
             lichen.at(x, y) = fbm(x / 48.0f, y / 48.0f, kSeed + 31, {4, 0.55f, 10});
         }
     });
-    const Rgb pale = hex(0xcdb48f), warm = hex(0xb08a5e), ochre = hex(0xa8743f), dark = hex(0x6b5640);
-    const Rgb lichenC = hex(0x8f9270), soil = hex(0x7a6a45), grass = hex(0x6d7a3a);
+    Field streaks(512, 512);
+    parallelRows(512, [&](int y) {
+        for (int x = 0; x < 512; ++x) streaks.at(x, y) = fbm(x / 6.0f, y / 96.0f, kSeed + 32, {4, 0.5f, 85});
+    });
+    // Limestone: cream and grey beds with warm ochre layers, rain streaks down the face, dark
+    // cracks, lichen, and soil with dry grass where the rock faces the sky.
+    const Rgb cream = hex(0xcfc3ad), grey = hex(0x9a9488), warm = hex(0xb8976f), ochre = hex(0xa9763f), dark = hex(0x4f4538);
+    const Rgb stain = hex(0x6e665a), lichenC = hex(0x8d9168), soil = hex(0x7c6a48), grass = hex(0x77803f);
     RgbImage img(kAlbedo, kAlbedo);
     const float toMap = float(kMap - 1) / float(kAlbedo - 1);
     parallelRows(kAlbedo, [&](int y) {
@@ -223,16 +229,19 @@ void generateCliff(Output& out) {
         for (int x = 0; x < kAlbedo; ++x, p += 3) {
             const float u = x / float(kAlbedo - 1);
             const float g = grain.wrapped(x, y) * 0.6f + grain.wrapped(x / 5, y / 5) * 0.4f;
-            const float sy = relief.strataY(u, v) + g * 0.15f;
-            const float band = 0.5f + 0.5f * std::sin(sy * 1.3f) * std::sin(sy * 0.37f + 1.0f);
-            Rgb c = mix(pale, warm, band);
-            c = mix(c, ochre, smoothstep(0.55f, 0.9f, std::sin(sy * 0.61f + 2.0f)) * 0.5f);
+            const float sy = relief.strataY(u, v) + g * 0.12f;
+            const float bed = 0.5f + 0.5f * std::sin(sy * 1.7f) * std::sin(sy * 0.43f + 1.0f);
+            Rgb c = mix(cream, grey, bed);
+            c = mix(c, warm, smoothstep(0.3f, 0.8f, std::sin(sy * 0.61f + 2.0f)) * 0.6f);
+            c = mix(c, ochre, smoothstep(0.75f, 0.95f, std::sin(sy * 0.29f + 0.5f)) * 0.45f);
+            const float face = 1.0f - up;
+            c = mix(c, stain, smoothstep(0.05f, 0.45f, streaks.wrapped(x / 16, y / 16)) * face * 0.55f);
             const float hv = h.sample(x * toMap, y * toMap);
-            c = mix(c, dark, smoothstep(-0.05f, -0.25f, hv) * 0.7f);
-            c = mix(c, lichenC, smoothstep(0.15f, 0.45f, lichen.wrapped(x / 4, y / 4)) * 0.45f);
-            const float top = smoothstep(0.75f, 0.95f, up + g * 0.15f);
-            c = mix(c, mix(soil, grass, smoothstep(-0.1f, 0.3f, lichen.wrapped(x / 2, y / 2))), top);
-            put(p, scale(c, 0.9f + g * 0.2f));
+            c = mix(c, dark, smoothstep(-0.04f, -0.22f, hv) * 0.8f);
+            c = mix(c, lichenC, smoothstep(0.2f, 0.5f, lichen.wrapped(x / 4, y / 4)) * 0.4f);
+            const float top = smoothstep(0.55f, 0.85f, up + 0.35f * lichen.wrapped(x / 2, y / 2) + g * 0.1f);
+            c = mix(c, mix(soil, grass, smoothstep(-0.2f, 0.3f, lichen.wrapped(x, y))), top * 0.9f);
+            put(p, scale(c, 0.88f + g * 0.24f));
         }
     });
     out.put("/assets/mainmenucliff_Albedo-u4wL1cFc.jpg", encodeJpeg(img, 85));

@@ -95,9 +95,9 @@ void generateTiles(Output& out) {
         out.put("/assets/grass2_128_normal-r6BEGK6_.png", encodePngPalette(twoParameterPalette(kTile, a, b, normalColour)));
     }
     {   // grass3: 8-bit RGB colour and normal map (the close-up terrain's grass).
-        const Field h = grassBlades(kTile, 1100, kSeed + 7);
+        const Field h = grassBlades(kTile, 2000, kSeed + 7);
         RgbImage img(kTile, kTile);
-        const Rgb soil = hex(0x4a3f25), dark = hex(0x35551f), light = hex(0x8db653), dryTip = hex(0xb5b565);
+        const Rgb soil = hex(0x3d4722), dark = hex(0x35551f), light = hex(0x8db653), dryTip = hex(0xb5b565);
         for (int y = 0; y < kTile; ++y) {
             std::uint8_t* p = img.row(y);
             for (int x = 0; x < kTile; ++x, p += 3) {

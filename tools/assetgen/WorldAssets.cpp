@@ -35,7 +35,7 @@ Layers coarseLayers() {
             const float r = std::sqrt(dx * dx * 1.1f + dy * dy) * 2.0f;
             const float n = fbm(wx * 2.3f + 3.1f, wy * 2.3f + 7.7f, kSeed + 3, {6, 0.52f});
             l.continent.at(x, y) = n * 0.85f + 0.42f - r * r * 0.75f;
-            l.mountains.at(x, y) = smoothstep(0.0f, 0.45f, fbm(wx * 1.6f + 9.0f, wy * 1.6f, kSeed + 4, {3, 0.5f}) + 0.1f);
+            l.mountains.at(x, y) = smoothstep(-0.12f, 0.3f, fbm(wx * 1.8f + 9.0f, wy * 1.8f, kSeed + 4, {3, 0.5f}));
             l.warpX.at(x, y) = wx;
             l.warpY.at(x, y) = wy;
         }
@@ -55,8 +55,8 @@ Field rawHeights() {
             const float wx = l.warpX.sample(cx, cy), wy = l.warpY.sample(cx, cy);
             const float land = smoothstep(-0.02f, 0.3f, c);
             const float m = ridged(wx * 6.0f, wy * 6.0f, kSeed + 5, {7, 0.5f});
-            const float mountain = m * m * 1.25f * l.mountains.sample(cx, cy) * smoothstep(0.04f, 0.32f, c);
-            const float hills = (fbm(wx * 14.0f, wy * 14.0f, kSeed + 6, {5, 0.5f}) * 0.5f + 0.5f) * 0.16f * land;
+            const float mountain = m * std::sqrt(m) * 1.5f * l.mountains.sample(cx, cy) * smoothstep(0.04f, 0.3f, c);
+            const float hills = (fbm(wx * 10.0f, wy * 10.0f, kSeed + 6, {5, 0.5f}) * 0.5f + 0.5f) * 0.26f * land;
             const float plains = smoothstep(0.0f, 0.5f, c) * 0.08f;
             h.at(x, y) = c > 0.0f ? 0.004f + plains + hills + mountain : c * 0.6f;
         }
@@ -111,11 +111,11 @@ Rgb landColour(float h, float slope, float moist, float detail, float forest) {
     const Rgb sand = hex(0xd9c794), dryGrass = hex(0xb3a25f), grass = hex(0x6f8b3a), lush = hex(0x4f7a2c);
     const Rgb wood = hex(0x2f4b22), rock = hex(0x8b7d6b), greyRock = hex(0xa39d92), snow = hex(0xf1f1ee);
     Rgb c = mix(dryGrass, mix(grass, lush, smoothstep(0.1f, 0.6f, moist)), smoothstep(-0.3f, 0.3f, moist));
-    c = mix(c, wood, smoothstep(0.15f, 0.35f, forest) * smoothstep(55.0f, 30.0f, h) * 0.85f);
+    c = mix(c, wood, smoothstep(0.15f, 0.35f, forest) * smoothstep(40.0f, 22.0f, h) * 0.85f);
     c = mix(sand, c, smoothstep(0.6f, 1.6f, h));
-    const float rocky = std::max(smoothstep(34.0f, 48.0f, h + detail * 6.0f), smoothstep(0.55f, 1.1f, slope));
-    c = mix(c, mix(rock, greyRock, smoothstep(40.0f, 62.0f, h)), rocky);
-    c = mix(c, snow, smoothstep(58.0f, 64.0f, h + detail * 4.0f) * smoothstep(1.2f, 0.6f, slope));
+    const float rocky = std::max(smoothstep(20.0f, 32.0f, h + detail * 6.0f), smoothstep(0.45f, 0.9f, slope));
+    c = mix(c, mix(rock, greyRock, smoothstep(28.0f, 50.0f, h)), rocky);
+    c = mix(c, snow, smoothstep(50.0f, 58.0f, h + detail * 4.0f) * smoothstep(1.4f, 0.7f, slope));
     return scale(c, 0.92f + detail * 0.16f);
 }
 
@@ -191,12 +191,12 @@ void generateWorld(Output& out) {
     StepTimer t3("world normal+ao");
 
     // The mesh's faces carry the large shapes; the normal map adds what lies between its vertices.
-    Field detail = boxBlur(h, 6, 2, false);
+    Field detail = boxBlur(h, 10, 2, false);
     parallelRows(kField, [&](int y) {
         for (int x = 0; x < kField; ++x) detail.at(x, y) = std::max(h.at(x, y), 0.0f) - std::max(detail.at(x, y), 0.0f);
     });
     StepTimer t4("world normal png");
-    out.put("/assets/world_01b_Normal-CK1PCR1e.png", encodePngRgb(normalMap(detail, 6.0f, false)));
+    out.put("/assets/world_01b_Normal-CK1PCR1e.png", encodePngRgb(normalMap(detail, 14.0f, false)));
     StepTimer t5("world ao");
     Field land = h;
     for (float& v : land.v) v = std::max(v, 0.0f);
