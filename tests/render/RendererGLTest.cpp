@@ -156,6 +156,31 @@ TEST_F(RendererGLTest, ColourMapsTaggedSrgbAreDecodedBeforeShading) {
     EXPECT_NEAR(img.at(32, 32, 1), expected.g, 1);
 }
 
+// The published test vector of the sky model: sun 30° up, turbidity 10, Rayleigh 0.5, Mie 0.005 / 0.8.
+TEST_F(RendererGLTest, SkyMatchesThePreethamTestVector) {
+    Renderer renderer;
+    Scene scene;
+    auto sky = std::make_shared<SkyMaterial>();
+    sky->turbidity = 10;
+    sky->rayleigh = 0.5f;
+    sky->mieCoefficient = 0.005f;
+    sky->mieDirectionalG = 0.8f;
+    sky->sunPosition = {std::cos(0.5235988f), std::sin(0.5235988f), 0};
+    auto box = std::make_shared<Mesh>(makeBox(1000, 1000, 1000), sky);
+    box->frustumCulled = false;
+    scene.add(box);
+    struct Case { glm::vec3 direction; glm::vec3 linear; };
+    const Case cases[] = {{{0, 1, 0}, {0.203006f, 0.320696f, 0.514626f}},
+                          {{-std::sqrt(1 - 0.0001f), 0.01f, 0}, {0.631946f, 0.879814f, 1.057439f}}};
+    for (const auto& c : cases) {
+        auto cam = std::make_shared<PerspectiveCamera>(PerspectiveCameraDesc{10, 1, 0.1f, 2000});
+        cam->lookAt(c.direction);
+        const Image img = draw(scene, *cam, renderer);
+        const glm::vec3 expected = screenValue(c.linear, 1.2f);
+        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(32, 32, ch), expected[ch], 2) << "channel " << ch;
+    }
+}
+
 TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     Renderer renderer;
     Scene scene;
