@@ -181,6 +181,46 @@ TEST_F(RendererGLTest, SkyMatchesThePreethamTestVector) {
     }
 }
 
+// A point light two units in front of a white plane: irradiance 2 / 2² straight on, Lambert plus the
+// specular lobe of a rough dielectric (F = 0.04016, Vis = 1/4, D = 1/pi).
+TEST_F(RendererGLTest, PointLightFallsOffWithTheSquareOfTheDistance) {
+    Renderer renderer;
+    Scene scene;
+    scene.add(std::make_shared<Mesh>(makePlane(200, 200), std::make_shared<StandardMaterial>()));
+    auto bulb = std::make_shared<PointLight>();
+    bulb->position = {0, 0, 2};
+    bulb->intensity = 2;
+    scene.add(bulb);
+    auto cam = frontCamera(64, 64, 32);  // the centre pixel lies 1/64 unit off the light's foot
+    const Image img = draw(scene, *cam, renderer);
+    const float outgoing = 0.5f * (1.0f / 3.14159265f + 0.04016f * 0.25f / 3.14159265f);
+    EXPECT_NEAR(img.at(32, 32, 0), screenValue(glm::vec3(outgoing), 1.2f).r, 1);
+    EXPECT_LT(img.at(2, 32, 0), img.at(32, 32, 0)) << "farther from the light, darker";
+}
+
+TEST_F(RendererGLTest, AmbientOcclusionDarkensOnlyIndirectLight) {
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<StandardMaterial>();
+    TextureDesc black;
+    black.width = black.height = 1;
+    black.rgba = {0, 0, 0, 255};
+    mat->aoMap = std::make_shared<Texture>(black);
+    scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+    auto hemi = std::make_shared<HemisphereLight>();
+    hemi->position = {0, 0, 1};
+    scene.add(hemi);
+    auto cam = frontCamera(64, 64);
+    EXPECT_EQ(draw(scene, *cam, renderer).at(32, 32, 0), 0) << "full occlusion removes the hemisphere light";
+    mat->aoMapIntensity = 0.5f;  // half: ao = (0 - 1) * 0.5 + 1
+    EXPECT_NEAR(draw(scene, *cam, renderer).at(32, 32, 0), screenValue(glm::vec3(0.5f / 3.14159265f), 1.2f).r, 2);
+    mat->aoMapIntensity = 1;
+    auto sun = std::make_shared<DirectionalLight>();
+    sun->position = {0, 0, 10};
+    scene.add(sun);
+    EXPECT_GT(draw(scene, *cam, renderer).at(32, 32, 0), 150) << "direct light is not occluded";
+}
+
 TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     Renderer renderer;
     Scene scene;
