@@ -1,8 +1,9 @@
 #pragma once
 // The event type of worlds and queries: an ordered set of callbacks that take a record, called
 // synchronously in subscription order. A callback is identified by its object (EntityCallbackRef):
-// subscribing the same object twice keeps it once. The event announces its own new subscribers
-// through a secondary event, made when first asked for; queries connect themselves through it.
+// subscribing the same object twice keeps it once (either handle then unsubscribes it). The event
+// announces its own new subscribers through a secondary event, made when first asked for; queries
+// connect themselves through it.
 #include "src/game/entities/Entity.hpp"
 #include "engine/core/Signal.hpp"
 

@@ -3,9 +3,7 @@
 #include "src/game/entities/Formulas.hpp"
 #include "src/game/entities/Worlds.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace game {
 namespace {
