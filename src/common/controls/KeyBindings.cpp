@@ -47,9 +47,8 @@ KeyBindings::KeyBindings(core::Signal<const SDL_Event&>& events, KeyBindingsPara
     releaseAll();
     events_ = events.connect([this](const SDL_Event& e) { handle(e); });
     auto& menu = state::stores().menu;
-    menuWatch_ = state::watch({&menu}, [&menu] { return menu->inMainMenu; }, [this, &menu] {
-        if (menu->inMainMenu && !params_.allowInMainmenu) releaseAll();
-    });
+    // Opening or closing the menu starts the bindings afresh: no key stays held across it.
+    menuWatch_ = state::watch({&menu}, [&menu] { return menu->inMainMenu; }, [this] { releaseAll(); });
 }
 
 bool KeyBindings::held(const std::string& key) const {
