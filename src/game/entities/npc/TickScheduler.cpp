@@ -131,11 +131,15 @@ void TickScheduler::fire(Group& g) {
     std::size_t w = 0;
     // The tickers' records lie scattered on the heap; fetching a few members ahead hides most of
     // the memory latency of a walk over thousands of them.
-    constexpr std::size_t kAhead = 4, kTickerAhead = 12;
+    // Each NPC's three tickers share one record, so its lines are fetched once, for the first.
+    constexpr std::size_t kAhead = 9, kTickerAhead = 18;
+    const char* fetched = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kTickerAhead < n) __builtin_prefetch(g.members[i + kTickerAhead]);
         if (i + kAhead < n) {
-            if (const Ticker* ahead = g.members[i + kAhead]) {
+            const Ticker* ahead = g.members[i + kAhead];
+            if (ahead && ahead->hot_ != fetched) {
+                fetched = ahead->hot_;
                 for (std::size_t b = 0; b < ahead->hotBytes_; b += 64) __builtin_prefetch(ahead->hot_ + b);
             }
         }
