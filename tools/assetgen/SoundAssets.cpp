@@ -221,7 +221,7 @@ void theme(Output& out) {
         pluck(s, framesOf(b * beat + beat * 0.5), noteHz(chord[b % 4] + roots[bar]), 0.16f, -0.35f, rng);
     }
     foldLoop(s, frames);
-    out.put("/assets/regiontheme-CLHZc3el.wav", encodeWav(interleave(s, 1.4f)));
+    out.put("/assets/regiontheme-CLHZc3el.wav", encodeWav(interleave(s, 2.2f)));
 }
 
 void bed(Output& out, std::string_view key, double seconds, std::uint64_t seed, float birdRate,
