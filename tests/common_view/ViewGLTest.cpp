@@ -30,9 +30,12 @@ protected:
     }
     static void glClearColorBlack();
     static int brightness(const render::Image& img, int x, int y) { return img.at(x, y, 0) + img.at(x, y, 1) + img.at(x, y, 2); }
+    // Over the colour channels: the window shows colour only (alpha differs between an image drawn
+    // straight to the screen and one laid over the stage's box).
     static long difference(const render::Image& a, const render::Image& b) {
         long d = 0;
-        for (std::size_t i = 0; i < a.rgba.size(); ++i) d += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+        for (std::size_t i = 0; i < a.rgba.size(); ++i)
+            if (i % 4 != 3) d += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
         return d;
     }
     static inline std::unique_ptr<render::HeadlessContext> context;

@@ -141,13 +141,30 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     if (size.width != size_.width || size.height != size_.height || size.pixelRatio != size_.pixelRatio ||
         buffer_.x <= 0)
         resize(size);
+    const glm::ivec2 drawable(int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
+    if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable) {
+        // Redrawn every frame at full size: straight onto the screen, with no image kept in between
+        // (a view that stops redrawing draws its kept image once more, from the same state).
+        invalidated_ = false;
+        runUpdates(sinceRedraw_);
+        sinceRedraw_ = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        renderInto(drawable.x, drawable.y);
+        ++redraws_;
+        gpu_->hasImage = false;
+        return;
+    }
     const bool redraw = !hidden_ && (frameloop_ == FrameLoopMode::Always ||
-                                     (frameloop_ == FrameLoopMode::Demand && invalidated_) || !gpu_->hasImage) &&
-                        frameloop_ != FrameLoopMode::Never;
+                                     (frameloop_ == FrameLoopMode::Demand && invalidated_));
     if (redraw) {
         invalidated_ = false;
         runUpdates(sinceRedraw_);
         sinceRedraw_ = 0;
+        draw();
+        ++redraws_;
+    } else if (!hidden_ && !gpu_->hasImage) {
+        // Nothing kept yet (or it was drawn straight to the screen): draw the scene as it stands,
+        // without running the updates, which only a redraw does.
         draw();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
@@ -170,20 +187,23 @@ void RenderCanvas::draw() {
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     target.bindForDrawing();
+    renderInto(target.width(), target.height());
+    gpu_->hasImage = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void RenderCanvas::renderInto(int width, int height) {
     render::Camera& cam = camera();
     if (auto* persp = dynamic_cast<render::PerspectiveCamera*>(&cam)) {
         persp->aspect = float(size_.width) / float(std::max(1, size_.height));
         persp->updateProjectionMatrix();
     }
     if (chain_) {
-        chain_->setSize(target.width(), target.height());
+        chain_->setSize(width, height);
         chain_->render(*renderer_, *scene_, cam);
     } else {
-        renderer_->render(*scene_, cam, target.width(), target.height());
+        renderer_->render(*scene_, cam, width, height);
     }
-    gpu_->hasImage = true;
-    ++redraws_;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
 void RenderCanvas::handleEvent(const SDL_Event& e) {

@@ -114,6 +114,7 @@ private:
     };
     void runUpdates(double dt);
     void draw();
+    void renderInto(int width, int height);
     void resizeBuffer();
     void deliverPointer(const SDL_Event& event);
 
