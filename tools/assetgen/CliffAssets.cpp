@@ -28,8 +28,9 @@ V3 normalize(V3 a) {
 
 // Crest height along the backdrop's x: high rocks on the left, low on the right.
 float crest(float x) {
+    // Broad rise to the left, a few crags, and small broken steps along the edge.
     return 2.6f - 0.3f * x + 1.6f * fbm(x * 0.09f + 3.0f, 0.5f, kSeed, {4, 0.5f}) +
-           0.9f * ridged(x * 0.12f, 2.5f, kSeed + 1, {3, 0.5f});
+           1.4f * ridged(x * 0.16f, 2.5f, kSeed + 1, {3, 0.5f}) + 0.35f * ridged(x * 0.9f, 4.5f, kSeed + 3, {3, 0.5f});
 }
 // How far the face juts towards the camera.
 float jut(float x) { return 1.4f * fbm(x * 0.11f, 7.5f, kSeed + 2, {3, 0.5f}); }
@@ -147,8 +148,10 @@ MeshData cliffMesh(const Profile& prof) {
         for (int c = 0; c < nx; ++c) {
             const std::size_t i = std::size_t(r) * nx + c;
             const float x = pos[i][0], y = r / float(kRows) * prof.length;
-            const float d = 0.55f * fbm(x * 0.35f, y * 0.35f, kSeed + 20, {4, 0.5f}) +
-                            0.25f * ridged(x * 0.8f, y * 0.5f, kSeed + 21, {3, 0.5f});
+            // Blocky rock masses: stepped ridged noise gives ledges and overhang-like bulges.
+            const float blocks = std::floor(ridged(x * 0.45f, y * 0.3f, kSeed + 22, {3, 0.5f}) * 4.0f) / 4.0f;
+            const float d = 0.8f * fbm(x * 0.35f, y * 0.35f, kSeed + 20, {4, 0.5f}) +
+                            0.35f * ridged(x * 0.8f, y * 0.5f, kSeed + 21, {3, 0.5f}) + 0.45f * blocks;
             for (int k = 0; k < 3; ++k) pos[i][k] += nrm[i][k] * d;
         }
     gridNormals();
