@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -296,6 +297,56 @@ TEST(TerrainPackage, HoldsItsTwoImagesAtTheRoot) {
         EXPECT_EQ(std::get<assets::Image>(img).channels, 3);
     }
     zip_close(z);
+}
+
+} // namespace
+
+namespace {
+
+assets::Image imageOf(const char* key) {
+    auto d = assets::decodeImage(entry(key));
+    EXPECT_TRUE(std::holds_alternative<assets::Image>(d)) << key;
+    return std::holds_alternative<assets::Image>(d) ? std::get<assets::Image>(std::move(d)) : assets::Image{};
+}
+
+std::array<int, 3> texel(const assets::Image& img, float u, float v) {
+    const int x = std::clamp(int(u * img.width), 0, img.width - 1), y = std::clamp(int(v * img.height), 0, img.height - 1);
+    const std::uint8_t* p = &img.pixels[(std::size_t(y) * img.width + x) * img.channels];
+    return {p[0], p[1], p[2]};
+}
+
+// The textures are painted from the same shapes as the meshes: what the mesh puts under the sea is
+// blue in the albedo, its peaks are rock or snow, the cypress crown is green and its trunk brown.
+TEST(EmbeddedAssets, TexturesMatchTheirModels) {
+    {
+        const auto m = model("/assets/world_01b-DwRYGxcn.gltf");
+        const auto& p = primitiveOf(m, "world_01");
+        const auto albedo = imageOf("/assets/world_01b_Albedo-DzqBMgyE.jpg");
+        std::size_t deepest = 0, highest = 0;
+        for (std::size_t i = 0; i < p.vertexCount(); ++i) {
+            if (p.positions[i * 3 + 2] > p.positions[deepest * 3 + 2]) deepest = i;  // height is -z
+            if (p.positions[i * 3 + 2] < p.positions[highest * 3 + 2]) highest = i;
+        }
+        const auto sea = texel(albedo, p.texcoords[deepest * 2], p.texcoords[deepest * 2 + 1]);
+        EXPECT_GT(sea[2], sea[0] + 20) << "the deepest point is not sea blue";
+        const auto peak = texel(albedo, p.texcoords[highest * 2], p.texcoords[highest * 2 + 1]);
+        EXPECT_LT(std::abs(peak[0] - peak[2]), 40) << "the highest point is not grey rock or snow";
+        EXPECT_GT(peak[0], 100);
+    }
+    {
+        const auto m = model("/assets/cypresstree_00c-DTT0QiDb.gltf");
+        const auto& p = primitiveOf(m, "instance_mesh");
+        const auto albedo = imageOf("/assets/Material.001_Albedo-BFX48ARt.jpg");
+        long crown[3] = {0, 0, 0}, trunk[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < p.vertexCount(); ++i) {
+            const auto t = texel(albedo, p.texcoords[i * 2], p.texcoords[i * 2 + 1]);
+            long* sum = p.positions[i * 3 + 2] > 0.4f ? crown : (p.positions[i * 3 + 2] < 0.1f ? trunk : nullptr);
+            if (sum) for (int c = 0; c < 3; ++c) sum[c] += t[c];
+        }
+        EXPECT_GT(crown[1], crown[0]) << "crown not green";
+        EXPECT_GT(crown[1], crown[2]) << "crown not green";
+        EXPECT_GT(trunk[0], trunk[1]) << "trunk not brown";
+    }
 }
 
 } // namespace
