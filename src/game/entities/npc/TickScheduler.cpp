@@ -47,7 +47,7 @@ TickScheduler::~TickScheduler() {
 std::size_t TickScheduler::groupCount() const { return groups_.size(); }
 
 void TickScheduler::add(Ticker& t) {
-    t.order_ = order_.size();
+    t.order_ = static_cast<std::uint32_t>(order_.size());
     order_.push_back(&t);
     ++liveTickers_;
     join(t);
@@ -62,7 +62,7 @@ void TickScheduler::remove(Ticker& t) {
         std::size_t w = 0;
         for (auto* x : order_) {
             if (!x) continue;
-            x->order_ = w;
+            x->order_ = static_cast<std::uint32_t>(w);
             order_[w++] = x;
         }
         order_.resize(w);
@@ -92,7 +92,7 @@ void TickScheduler::join(Ticker& t) {
         open_->timer = loop_.setInterval(periodMs_, [this, raw] { fire(*raw); });
     }
     t.group_ = open_;
-    t.slot_ = open_->members.size();
+    t.slot_ = static_cast<std::uint32_t>(open_->members.size());
     open_->members.push_back(&t);
     ++open_->live;
 }
@@ -149,7 +149,7 @@ void TickScheduler::fire(Group& g) {
         if (g.members[i] != t) continue;  // it left while ticking
         if (w != i) {
             g.members[w] = t;
-            t->slot_ = w;
+            t->slot_ = static_cast<std::uint32_t>(w);
             g.members[i] = nullptr;
         }
         ++w;
@@ -157,7 +157,7 @@ void TickScheduler::fire(Group& g) {
     for (std::size_t i = n; i < g.members.size(); ++i) {
         if (Ticker* t = g.members[i]) {
             g.members[w] = t;
-            t->slot_ = w++;
+            t->slot_ = static_cast<std::uint32_t>(w++);
         }
     }
     g.members.resize(w);

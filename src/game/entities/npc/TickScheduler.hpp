@@ -15,6 +15,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/core/Signal.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,17 +42,18 @@ protected:
     // The bytes tick() reads, fetched ahead while the tickers before it run.
     void setHotData(std::pair<const void*, std::size_t> span) {
         hot_ = static_cast<const char*>(span.first);
-        hotBytes_ = span.second;
+        hotBytes_ = static_cast<std::uint32_t>(span.second);
     }
 
 private:
     friend class TickScheduler;
+    // Packed so that a ticker with its record pointer fills one cache line.
     TickScheduler* scheduler_ = nullptr;
-    std::size_t order_ = 0;   // slot in the scheduler's start order
     struct Group* group_ = nullptr;
-    std::size_t slot_ = 0;    // slot in the group
     const char* hot_ = nullptr;
-    std::size_t hotBytes_ = 0;
+    std::uint32_t order_ = 0;  // slot in the scheduler's start order
+    std::uint32_t slot_ = 0;   // slot in the group
+    std::uint32_t hotBytes_ = 0;
 };
 
 class TickScheduler {
