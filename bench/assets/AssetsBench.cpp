@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -32,6 +34,12 @@ constexpr Heavy kHeavy[] = {
 };
 
 const host::AssetTable& table() { return host::AssetTable::instance(); }
+
+double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
 
 void decode(const Heavy& h, std::span<const std::uint8_t> bytes, assets::Image& reuse) {
     if (h.model) {
@@ -71,7 +79,12 @@ void BM_MenuBackdrop(benchmark::State& state) {
         "/assets/Material.001_AO-CHgD3xve.png"};
     core::ManualClock clock;
     core::EventLoop loop(clock);
+    // CPU time of the whole process (all workers) over wall time: how many cores the load kept
+    // busy. It shows whether the workers ran side by side even when other programs share the cores.
+    double cpuSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
         assets::AssetLoader loader(table(), loop, {.workers = static_cast<int>(state.range(0))});
         std::vector<assets::ModelHandle> models;
         std::vector<assets::TextureHandle> textures;
@@ -82,7 +95,10 @@ void BM_MenuBackdrop(benchmark::State& state) {
         loop.runDue();
         for (auto& m : models) if (!m->ready()) state.SkipWithError("a model failed");
         for (auto& t : textures) if (!t->ready()) state.SkipWithError("a texture failed");
+        cpuSeconds += processCpuSeconds() - cpu0;
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     }
+    state.counters["busy_cores"] = cpuSeconds / wallSeconds;
 }
 
 // Keeps every run's time so the summary can set each table decode beside its raw decode.
