@@ -77,7 +77,7 @@ namespace {
 std::string copyFragment(const PassOutput& out) {
     std::string s = "#version 330 core\n" + gl::outputFunctions();
     s += "in vec2 vUv;\nout vec4 fragColor;\nuniform sampler2D inputBuffer;\nvoid main() {\n"
-         "    vec4 outColor = texture(inputBuffer, vUv);\n";
+         "    vec4 outColor = texelFetch(inputBuffer, ivec2(gl_FragCoord.xy), 0);\n";
     if (out.toScreen && out.toneMapping) s += "    outColor.rgb = acesFilmicToneMapping(outColor.rgb);\n";
     if (out.toScreen && out.srgb) s += "    outColor = sRGBTransferOETF(outColor);\n";
     s += "    fragColor = vec4(outColor.rgb, clamp(outColor.a, 0.0, 1.0));\n}\n";

@@ -19,17 +19,20 @@ uniform vec2 texelSize;
 const float threshold = 0.1;
 const float localContrastFactor = 2.0;
 float delta(vec3 a, vec3 b) { vec3 d = abs(a - b); return max(max(d.r, d.g), d.b); }
+// Every read lies on a texel centre: plain fetches (clamped to the edge) do the work of filtered
+// reads at a fraction of the cost on a software renderer.
+vec3 at(ivec2 p) { return texelFetch(inputBuffer, clamp(p, ivec2(0), textureSize(inputBuffer, 0) - 1), 0).rgb; }
 void main() {
-    vec2 t = vUv, p = texelSize;
-    vec3 C = texture(inputBuffer, t).rgb;
-    float dL = delta(C, texture(inputBuffer, t - vec2(p.x, 0.0)).rgb);
-    float dT = delta(C, texture(inputBuffer, t - vec2(0.0, p.y)).rgb);
+    ivec2 q = ivec2(gl_FragCoord.xy);
+    vec3 C = at(q);
+    float dL = delta(C, at(q - ivec2(1, 0)));
+    float dT = delta(C, at(q - ivec2(0, 1)));
     vec2 edges = step(vec2(threshold), vec2(dL, dT));
     if (dot(edges, vec2(1.0)) == 0.0) discard;
-    float dR = delta(C, texture(inputBuffer, t + vec2(p.x, 0.0)).rgb);
-    float dB = delta(C, texture(inputBuffer, t + vec2(0.0, p.y)).rgb);
-    float dLL = delta(C, texture(inputBuffer, t - vec2(2.0 * p.x, 0.0)).rgb);
-    float dTT = delta(C, texture(inputBuffer, t - vec2(0.0, 2.0 * p.y)).rgb);
+    float dR = delta(C, at(q + ivec2(1, 0)));
+    float dB = delta(C, at(q + ivec2(0, 1)));
+    float dLL = delta(C, at(q - ivec2(2, 0)));
+    float dTT = delta(C, at(q - ivec2(0, 2)));
     float m = max(max(max(dL, dT), max(dR, dB)), max(dLL, dTT));
     edges *= step(vec2(m), localContrastFactor * vec2(dL, dT));
     fragColor = vec4(edges, 0.0, 1.0);
@@ -125,15 +128,17 @@ out vec4 fragColor;
 uniform sampler2D inputBuffer;
 uniform sampler2D weightMap;
 uniform vec2 texelSize;
+ivec2 clampTexel(ivec2 p) { return clamp(p, ivec2(0), textureSize(weightMap, 0) - 1); }
 void main() {
     vec2 t = vUv, p = texelSize;
+    ivec2 q = ivec2(gl_FragCoord.xy);
     vec4 a;
-    a.x = texture(weightMap, t + vec2(p.x, 0.0)).a;
-    a.y = texture(weightMap, t + vec2(0.0, p.y)).g;
-    a.wz = texture(weightMap, t).rb;
+    a.x = texelFetch(weightMap, clampTexel(q + ivec2(1, 0)), 0).a;
+    a.y = texelFetch(weightMap, clampTexel(q + ivec2(0, 1)), 0).g;
+    a.wz = texelFetch(weightMap, q, 0).rb;
     vec4 color;
     if (dot(a, vec4(1.0)) < 1e-5) {
-        color = texture(inputBuffer, t);
+        color = texelFetch(inputBuffer, q, 0);
     } else {
         bool horizontal = max(a.x, a.z) > max(a.y, a.w);
         vec4 offset = horizontal ? vec4(a.x, 0.0, -a.z, 0.0) : vec4(0.0, a.y, 0.0, -a.w);
