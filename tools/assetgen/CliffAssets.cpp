@@ -115,7 +115,7 @@ struct Relief {
         const float bands = std::sin((sy + warp) * 2.4f);
         const float ledges = smoothstep(-0.2f, 0.6f, bands) * 0.18f;
         const float cracks = std::pow(ridged(x * 0.55f, y * 0.22f, kSeed + 11, {4, 0.55f}), 3.0f) * -0.28f;
-        const float lumps = fbm(x * 1.2f, y * 1.2f, kSeed + 12, {6, 0.55f}) * 0.22f;
+        const float lumps = fbm(x * 1.2f, y * 1.2f, kSeed + 12, {5, 0.55f}) * 0.22f;
         return ledges + cracks + lumps;
     }
 };
