@@ -141,7 +141,9 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     if (size.width != size_.width || size.height != size_.height || size.pixelRatio != size_.pixelRatio ||
         buffer_.x <= 0)
         resize(size);
-    const glm::ivec2 drawable(int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
+    // The window's own drawable size (its real pixel ratio, which the buffer's scale clamps to 1..2).
+    const float deviceRatio = size.pixelRatio > 0 ? size.pixelRatio : 1.0f;
+    const glm::ivec2 drawable(int(std::floor(size.width * deviceRatio)), int(std::floor(size.height * deviceRatio)));
     if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable) {
         // Redrawn every frame at full size: straight onto the screen, with no image kept in between
         // (a view that stops redrawing draws its kept image once more, from the same state).
@@ -168,7 +170,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         draw();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
-    glViewport(0, 0, int(std::floor(size.width * pixelRatio_)), int(std::floor(size.height * pixelRatio_)));
+    glViewport(0, 0, drawable.x, drawable.y);
     if (!hidden_ && gpu_->hasImage && gpu_->shown) {
         const render::RenderTarget& img = *gpu_->shown;
         if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
