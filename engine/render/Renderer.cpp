@@ -223,6 +223,11 @@ struct DrawItem {
     float depth;
 };
 
+bool hasTextureStorage() {
+    static const bool has = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    return has;
+}
+
 constexpr int kShadowUnit = 4;
 constexpr int kHookUnit = 8;
 
@@ -289,7 +294,7 @@ struct Renderer::Impl {
         const TextureDesc& d = t->desc();
         gpu.owner = t;
         gpu.version = t->version();
-        if (!gpu.name) gpu.name = gl::makeTexture();
+        gpu.name = gl::makeTexture();  // immutable storage cannot be resized: a new name per upload
         glBindTexture(GL_TEXTURE_2D, gpu.name.get());
         const std::size_t row = std::size_t(d.width) * 4;
         const bool complete = d.width > 0 && d.height > 0 && d.rgba.size() >= row * std::size_t(d.height);
@@ -307,8 +312,17 @@ struct Renderer::Impl {
                 pixels = flipped.data();
             }
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, d.width, d.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, pixels);
+            const GLenum format = d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+            if (hasTextureStorage()) {
+                // Immutable storage is markedly faster to fill on the software renderer.
+                int levels = 1;
+                if (d.minFilter == Filter::LinearMipmapLinear)
+                    while ((std::max(d.width, d.height) >> levels) > 0) ++levels;
+                glTexStorage2D(GL_TEXTURE_2D, levels, format, d.width, d.height);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            }
         }
         if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));

@@ -138,14 +138,13 @@ TEST_F(RendererGLTest, ColourMapsTaggedSrgbAreDecodedBeforeShading) {
     Renderer renderer;
     Scene scene;
     TextureDesc d;
-    d.width = d.height = 2;
-    d.rgba.assign(16, 0);
-    for (int i = 0; i < 4; ++i) {
+    d.width = d.height = 4;  // with its mipmap chain
+    d.rgba.assign(64, 0);
+    for (int i = 0; i < 16; ++i) {
         d.rgba[std::size_t(4 * i)] = 0x80;
         d.rgba[std::size_t(4 * i + 3)] = 255;
     }
     d.srgb = true;
-    d.minFilter = Filter::Nearest;
     auto mat = std::make_shared<BasicMaterial>();
     mat->map = std::make_shared<Texture>(d);
     scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
