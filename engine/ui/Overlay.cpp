@@ -129,7 +129,7 @@ void Overlay::rebuildFonts() {
         fonts_.emplace_back(13.0f, font);
         io.Fonts->Build();
     }
-    if (!fonts_.empty()) io.FontDefault = fonts_.front().second;
+    if (!fonts_.empty()) io.FontDefault = font(desc_.defaultFontSize);
     if (backends_) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();

@@ -28,6 +28,7 @@ struct OverlayDesc {
     // Font sizes in logical px, and sizes in hundredths of the window height (4 for 4vh).
     std::vector<float> fontSizes = {16};
     std::vector<float> fontSizesVh;
+    float defaultFontSize = 16;  // ImGui's own widgets, unless a caller pushes another font
     float headlessWidth = 1280, headlessHeight = 720;
 };
 

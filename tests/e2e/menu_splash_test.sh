@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The splash shows its call and the health notice; a key dismisses it, and the menu appears only
+# once the splash's one-second timer has run out.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/menu_lib.sh"
+GAME="$1"
+
+e2e_start_display 1280x720
+e2e_launch "$GAME"
+e2e_wait_window "Vellorian Alpha" >/dev/null
+menu_wait_word "ENTER" 60 splash >/dev/null
+shot=$(e2e_screenshot splash)
+text=$(e2e_ocr "$shot")
+for expected in "Press Any Key" "ENTER ROME" "epileptic seizures" "assume no responsibility for" \
+                "health problems that may arise" "This game was made by the Vellorian team"; do
+  echo "$text" | grep -qF "$expected" || e2e_fail "the splash does not show \"$expected\""
+done
+echo "$text" | grep -qx "to" || e2e_fail "the splash does not show \"to\" on its own line"
+echo "$text" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"
+
+start=$(date +%s%N)
+e2e_key space
+early=$(e2e_screenshot after-key)
+elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ "$elapsed_ms" -lt 800 ]; then
+  menu_navigator_in "$early" && e2e_fail "the menu appeared ${elapsed_ms} ms after the key, before the splash's timer"
+fi
+menu_wait_navigator 60
+shown_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$shown_ms" -ge 1000 ] || e2e_fail "the menu was readable ${shown_ms} ms after the key"
+menu_wait_gone "ENTER" 30 menu-no-splash
+e2e_log "menu readable ${shown_ms} ms after the key"
+
+e2e_close_window "Vellorian Alpha"
+e2e_wait_exit 30
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC"
+e2e_log "ok"
