@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -66,10 +67,32 @@ Overlay& Overlay::current() {
     return *self;
 }
 
+void Overlay::feed(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        // The back end reads the modifiers as they are when the event is handled, which for a batch
+        // of queued events is after all of them; the event's own record is the one that counts.
+        ImGuiIO& io = ImGui::GetIO();
+        const Uint16 mod = event.key.keysym.mod;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
+}
+
 bool Overlay::processEvent(const SDL_Event& event) {
     if (!backends_) return false;
     ImGui::SetCurrentContext(context_);
-    ImGui_ImplSDL2_ProcessEvent(&event);
+    const SDL_Scancode code = event.key.keysym.scancode;
+    const bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    if (keyEvent && event.type == SDL_KEYUP &&
+        std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(), code) != pressedThisFrame_.end()) {
+        deferredReleases_.push_back(event);
+    } else {
+        if (keyEvent && event.type == SDL_KEYDOWN) pressedThisFrame_.push_back(code);
+        feed(event);
+    }
     const ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
     case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return io.WantTextInput;
@@ -165,7 +188,11 @@ void Overlay::beginFrame(double deltaSeconds) {
 void Overlay::endFrame() {
     ImGui::SetCurrentContext(context_);
     ImGui::Render();
-    if (backends_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (!backends_) return;
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    // Every key pressed before this frame has now been seen held; let the quick taps go.
+    pressedThisFrame_.clear();
+    for (const SDL_Event& e : std::exchange(deferredReleases_, {})) feed(e);
 }
 
 ImFont* Overlay::font(float px) const {

@@ -65,6 +65,7 @@ public:
 private:
     void measure();
     void rebuildFonts();
+    void feed(const SDL_Event& event);
 
     OverlayDesc desc_;
     ImGuiContext* context_ = nullptr;
@@ -73,6 +74,11 @@ private:
     float builtWidth_ = -1, builtHeight_ = -1, builtRatio_ = -1;
     std::vector<std::pair<float, ImFont*>> fonts_;  // logical size, font
     std::size_t rebuilds_ = 0;
+    // ImGui of this version reads keys as held or not at each frame, so a key pressed and released
+    // between two frames (a quick tap on a slow frame) would be lost: such releases wait for the
+    // end of the next frame.
+    std::vector<SDL_Scancode> pressedThisFrame_;
+    std::vector<SDL_Event> deferredReleases_;
 };
 
 } // namespace ui
