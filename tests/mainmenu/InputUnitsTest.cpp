@@ -72,6 +72,17 @@ TEST_F(InputUnitsTest, SliderFollowsItsParameterOnlyWhenTheParameterChanges) {
     EXPECT_EQ(r.shownText(), "1x");
 }
 
+TEST_F(InputUnitsTest, SliderStepsByWholeStepsWithinItsRange) {
+    SliderInput s({.value = 1, .suffix = "x", .onChange = [this](double v) { reported.push_back(v); },
+                   .min = 0.25, .max = 2, .step = 0.25});
+    s.stepBy(1);
+    EXPECT_EQ(s.shownText(), "1.25x");
+    s.stepBy(-8);
+    EXPECT_EQ(s.shownText(), "0.25x");
+    passMs(128);
+    EXPECT_EQ(reported, std::vector<double>{0.25}) << "key steps are debounced like drags";
+}
+
 TEST_F(InputUnitsTest, SliderThatGoesAwayNeverReports) {
     {
         SliderInput s({.value = 0, .onChange = [this](double v) { reported.push_back(v); }, .min = 0, .max = 100, .step = 5});

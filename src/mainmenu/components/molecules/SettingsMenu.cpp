@@ -65,7 +65,7 @@ void SettingsMenu::draw(ui::Flow& body) {
     const auto& t = state::currentLanguage().settings.inputs;
     auto sliderBlock = [](ui::Flow& f, std::string_view title, std::string_view desc, SliderInput& in, std::string_view id) {
         label(f, {.value = title, .description = desc, .id = id, .controlHeight = SliderInput::height(),
-                  .drawControl = [&in](const ui::Rect& r) { in.draw(r); }, .onTextClick = [] {}});
+                  .drawControl = [&in](const ui::Rect& r) { in.draw(r); }, .onTextClick = [&in] { in.focus(); }});
     };
     auto checkboxBlock = [](ui::Flow& f, std::string_view title, std::string_view desc, CheckboxInput& in,
                             std::string_view id) {

@@ -40,6 +40,11 @@ void SliderInput::move(double raw) {
     });
 }
 
+void SliderInput::stepBy(int steps) {
+    const double step = desc_.step > 0 ? desc_.step : (desc_.max - desc_.min) / 100;
+    move(shown_ + step * steps);
+}
+
 std::string SliderInput::shownText() const { return menu::shortNumber(shown_) + desc_.suffix; }
 
 float SliderInput::height() { return menu::smallStyle().lineHeight + kRowGap + kBarHeight; }
@@ -59,6 +64,16 @@ void SliderInput::draw(const ui::Rect& r) {
     const std::string id = "##" + desc_.id;
     if (ui::slider(id.c_str(), bar, &v, static_cast<float>(desc_.min), static_cast<float>(desc_.max), menu::controlStyle())) {
         if (snap(v) != shown_) move(v);
+    }
+    if (focused_) {
+        // The click that gave the focus lands on the label; a later one elsewhere takes it away.
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsItemHovered() && !ImGui::IsItemActive())
+            focused_ = false;
+        else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow)))
+            stepBy(-1);
+        else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_RightArrow)))
+            stepBy(1);
+        if (focused_) ImGui::GetWindowDrawList()->AddRect(ui::topLeft(bar), ui::bottomRight(bar), ui::packed(ui::hex(menu::kCrimson)), bar.h / 2, 0, 1.5f);
     }
 }
 

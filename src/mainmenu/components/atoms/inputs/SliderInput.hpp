@@ -28,6 +28,12 @@ public:
     void setValue(double value);
     // The player moved the slider to `raw`.
     void move(double raw);
+    // Moves by whole steps, as the arrow keys do while the slider has the keyboard focus.
+    void stepBy(int steps);
+    // Gives the slider the keyboard focus (a click on its label): Left and Right then step it, until
+    // the player clicks elsewhere.
+    void focus() { focused_ = true; }
+    bool focused() const { return focused_; }
     double shown() const { return shown_; }
     // "25", "1x", "1.25x": the shown value and the suffix.
     std::string shownText() const;
@@ -45,6 +51,7 @@ private:
     double shown_;
     double lastParam_;
     core::Timer timer_;
+    bool focused_ = false;
 };
 
 } // namespace game
