@@ -1,8 +1,10 @@
 #include "engine/render/PostChain.hpp"
 
+#include "engine/render/Color.hpp"
 #include "engine/render/gl/Program.hpp"
 #include "engine/render/gl/Shaders.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace render {
@@ -41,18 +43,40 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
             RenderTargetDesc{I.width, I.height, ColorFormat::RGBA16F, I.desc.samples, true, true});
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
-    renderer.render(scene, camera, *I.scene);
+    std::vector<PostPass*> passes;
+    for (auto& p : passes_) passes.push_back(p.get());
+    if (passes.empty()) passes.push_back(&I.copy);
+    const PixelRect whole{0, 0, I.width, I.height};
+    const bool local = std::all_of(passes.begin(), passes.end(), [](const PostPass* p) { return p->local(); });
+    if (local) renderer.renderLocal(scene, camera, *I.scene, PostPass::kLocalMargin);
+    else renderer.render(scene, camera, *I.scene);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     const RendererDesc& s = renderer.settings();
+    const PixelRect region =
+        local ? renderer.stats().covered.grown(PostPass::kLocalMargin).clampedTo(I.width, I.height) : whole;
     std::uint32_t input = I.scene->colorTexture();
-    std::vector<PostPass*> passes;
-    for (auto& p : passes_) passes.push_back(p.get());
-    if (passes.empty()) passes.push_back(&I.copy);
+    if (region != whole) {
+        // What the passes make of the clear colour, everywhere they do not run.
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        glViewport(0, 0, I.width, I.height);
+        glm::vec3 c = srgbToLinear(glm::vec3(s.clearColor));
+        if (s.toneMapping) c = acesFilmic(c, s.exposure);
+        if (s.srgbOutput) c = linearToSrgb(c);
+        glClearColor(c.r, c.g, c.b, std::clamp(s.clearColor.a, 0.0f, 1.0f));
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (region.empty()) {
+            glEnable(GL_DEPTH_TEST);
+            return;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(region.x0, region.y0, region.width(), region.height());
+    }
     for (std::size_t i = 0; i < passes.size(); ++i) {
         const bool last = i + 1 == passes.size();
-        PassOutput out{last, s.toneMapping, s.srgbOutput, s.exposure};
+        PassOutput out{last, s.toneMapping, s.srgbOutput, s.exposure, region};
         RenderTarget* target = nullptr;
         if (!last) {
             auto& slot = (i % 2 == 0) ? I.ping : I.pong;
@@ -68,6 +92,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
         passes[i]->render(renderer, input, I.width, I.height, out);
         if (target) input = target->colorTexture();
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
     glEnable(GL_DEPTH_TEST);
 }

@@ -16,6 +16,9 @@ struct PassOutput {
     bool toneMapping = true;
     bool srgb = true;
     float exposure = 1.2f;
+    // The pixels the pass must produce (the scissor is set to it); its input is valid only there,
+    // so reads are clamped into it. The whole target unless every pass of the chain is local.
+    PixelRect region;
 };
 
 class PostPass {
@@ -24,6 +27,13 @@ public:
     virtual void setSize(int width, int height) = 0;
     // Reads `input` (a GL texture name, linear colour); draws into the framebuffer bound now.
     virtual void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) = 0;
+    // True when the pass turns a pixel that has only clear colour around it into that colour,
+    // tone-mapped and encoded as the output asks. A chain of such passes runs only over the part
+    // of the view that meshes cover (with a margin of kLocalMargin pixels), and fills the rest
+    // with the clear colour's result: on a software renderer, full-screen passes are the cost.
+    virtual bool local() const { return false; }
+    // How far a local pass may look from a pixel that differs from the clear colour.
+    static constexpr int kLocalMargin = 24;
 };
 
 struct PostChainDesc {
@@ -57,6 +67,7 @@ public:
     ~CopyPass() override;
     void setSize(int, int) override {}
     void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) override;
+    bool local() const override { return true; }
 
 private:
     struct Impl;

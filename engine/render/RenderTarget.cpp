@@ -104,13 +104,16 @@ void RenderTarget::bindForDrawing() const {
     glViewport(0, 0, impl_->desc.width, impl_->desc.height);
 }
 
-void RenderTarget::resolve() const {
-    if (!impl_->drawFbo) return;
+void RenderTarget::resolve() const { resolve({0, 0, width(), height()}); }
+
+void RenderTarget::resolve(const PixelRect& area) const {
+    const PixelRect r = area.clampedTo(width(), height());
+    if (!impl_->drawFbo || r.empty()) return;
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->drawFbo.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->readFbo.get());
-    glBlitFramebuffer(0, 0, width(), height(), 0, 0, width(), height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 

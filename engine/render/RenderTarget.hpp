@@ -1,10 +1,30 @@
 #pragma once
 // An off-screen framebuffer: one colour attachment (RGBA8 or half-float RGBA16F) and a depth
 // buffer, optionally multisampled (then resolve() copies the samples into the readable texture).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
 namespace render {
+
+// Pixels [x0, x1) x [y0, y1) of a framebuffer, y counted from the bottom as GL does; empty when
+// x0 >= x1 or y0 >= y1.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    bool operator==(const PixelRect&) const = default;
+    PixelRect grown(int by) const { return empty() ? *this : PixelRect{x0 - by, y0 - by, x1 + by, y1 + by}; }
+    PixelRect clampedTo(int w, int h) const {
+        return {std::clamp(x0, 0, w), std::clamp(y0, 0, h), std::clamp(x1, 0, w), std::clamp(y1, 0, h)};
+    }
+    PixelRect united(const PixelRect& o) const {
+        if (o.empty()) return *this;
+        if (empty()) return o;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+};
 
 enum class ColorFormat { RGBA8, RGBA16F };
 
@@ -35,6 +55,8 @@ public:
     void bindForDrawing() const;
     // Copies the samples into the texture (a no-op when not multisampled).
     void resolve() const;
+    // The same for only `area` (clamped to the target): the rest of the texture keeps what it held.
+    void resolve(const PixelRect& area) const;
     // The readable colour texture (GL name); valid after resolve() for multisampled targets.
     std::uint32_t colorTexture() const;
     // The multisampled colour texture (GL_TEXTURE_2D_MULTISAMPLE), when asked for in the description.

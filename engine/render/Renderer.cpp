@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <spdlog/spdlog.h>
@@ -444,6 +445,29 @@ struct Renderer::Impl {
         lights.shadows = int(shadowed.size());
     }
 
+    // The pixels a mesh can cover: its bounding box projected, with a pixel of margin for
+    // rasterisation; the whole target when a corner lies behind the eye.
+    static PixelRect screenBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
+        const Box3& box = m.geometry->boundingBox();
+        if (box.empty) return {};
+        const glm::mat4 toClip = viewProj * m.worldMatrix();
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                                   (i & 4) ? box.max.z : box.min.z);
+            const glm::vec4 clip = toClip * glm::vec4(corner, 1);
+            if (!(clip.w > 1e-6f)) return {0, 0, w, h};
+            const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+        lo = glm::clamp(lo, -2.0f, 2.0f);
+        hi = glm::clamp(hi, -2.0f, 2.0f);
+        const PixelRect r{int(std::floor((lo.x * 0.5f + 0.5f) * float(w))) - 1, int(std::floor((lo.y * 0.5f + 0.5f) * float(h))) - 1,
+                          int(std::ceil((hi.x * 0.5f + 0.5f) * float(w))) + 1, int(std::ceil((hi.y * 0.5f + 0.5f) * float(h))) + 1};
+        return r.clampedTo(w, h);
+    }
+
     // The texels of a shadow map that a caster's bounding sphere can cover, with a texel of margin.
     static TexelRect texelBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
         const Sphere& s = m.geometry->boundingSphere();
@@ -679,7 +703,9 @@ struct Renderer::Impl {
         drawGeometry(gpu, mode, mesh.worldMatrix(), mesh.frustumCulled ? &frustum : nullptr);
     }
 
-    void renderScene(Scene& scene, Camera& camera, bool screen, int width, int height) {
+    // localMargin >= 0: the caller reads only the covered part grown by that margin, so only that
+    // part is cleared (clearing a whole multisampled half-float buffer is costly in software).
+    void renderScene(Scene& scene, Camera& camera, bool screen, int width, int height, int localMargin = -1) {
         stats = {};
         ++frame;
         if (frame % 120 == 0) collectGarbage();
@@ -696,14 +722,6 @@ struct Renderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);
         if (lights.shadows > 0) renderShadows(meshes, lights);
-
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
-        glViewport(0, 0, width, height);
-        const glm::vec4 clear = screen ? desc.clearColor : glm::vec4(srgbToLinear(glm::vec3(desc.clearColor)), desc.clearColor.a);
-        glClearColor(clear.r, clear.g, clear.b, clear.a);
-        glDepthMask(GL_TRUE);
-        glClearDepth(1.0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
         const glm::mat4 view = camera.viewMatrix();
         const Frustum frustum(camera.projection() * view);
@@ -724,6 +742,25 @@ struct Renderer::Impl {
             if (a.mesh->renderOrder != b.mesh->renderOrder) return a.mesh->renderOrder < b.mesh->renderOrder;
             return a.depth > b.depth;
         });
+        stats.covered = {};
+        const glm::mat4 viewProj = camera.projection() * view;
+        for (const auto* list : {&opaque, &transparent})
+            for (const DrawItem& d : *list) stats.covered = stats.covered.united(screenBounds(*d.mesh, viewProj, width, height));
+
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glViewport(0, 0, width, height);
+        const glm::vec4 clear = screen ? desc.clearColor : glm::vec4(srgbToLinear(glm::vec3(desc.clearColor)), desc.clearColor.a);
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        if (localMargin < 0) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (const PixelRect r = stats.covered.grown(localMargin).clampedTo(width, height); !r.empty()) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x0, r.y0, r.width(), r.height());
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
         for (auto& d : opaque) draw(*d.mesh, camera, lights, view, screen, frustum);
         for (auto& d : transparent) draw(*d.mesh, camera, lights, view, screen, frustum);
         glBindVertexArray(0);
@@ -763,6 +800,15 @@ void Renderer::render(Scene& scene, Camera& camera, RenderTarget& target) {
     target.bindForDrawing();
     impl_->renderScene(scene, camera, false, target.width(), target.height());
     target.resolve();
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+}
+
+void Renderer::renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    target.bindForDrawing();
+    impl_->renderScene(scene, camera, false, target.width(), target.height(), std::max(0, margin));
+    target.resolve(impl_->stats.covered.grown(std::max(0, margin)));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 

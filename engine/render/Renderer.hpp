@@ -35,6 +35,9 @@ struct RenderStats {
     std::uint32_t meshesCulled = 0;
     std::uint32_t shadowMaps = 0;       // drawn this frame
     std::uint32_t shadowMapsHeld = 0;   // allocated after this frame
+    // The pixels of the target that the meshes drawn can cover (their bounding boxes on screen);
+    // the rest holds the clear colour. The whole target when that cannot be bounded.
+    PixelRect covered;
 };
 
 class Renderer {
@@ -49,6 +52,9 @@ public:
     void render(Scene& scene, Camera& camera, int width, int height);
     // Into `target`, linear.
     void render(Scene& scene, Camera& camera, RenderTarget& target);
+    // The same for a caller that reads only stats().covered grown by `margin` pixels: only that
+    // part is cleared and resolved; the rest of the target holds anything.
+    void renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin);
     const RenderStats& stats() const;
 
     // Drops GPU copies whose geometry or texture no longer exists (also done every 120 frames).

@@ -16,12 +16,13 @@ in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D inputBuffer;
 uniform vec2 texelSize;
+uniform ivec4 bounds;  // the texels that may be read: x0, y0, x1, y1 inclusive
 const float threshold = 0.1;
 const float localContrastFactor = 2.0;
 float delta(vec3 a, vec3 b) { vec3 d = abs(a - b); return max(max(d.r, d.g), d.b); }
 // Every read lies on a texel centre: plain fetches (clamped to the edge) do the work of filtered
 // reads at a fraction of the cost on a software renderer.
-vec3 at(ivec2 p) { return texelFetch(inputBuffer, clamp(p, ivec2(0), textureSize(inputBuffer, 0) - 1), 0).rgb; }
+vec3 at(ivec2 p) { return texelFetch(inputBuffer, clamp(p, bounds.xy, bounds.zw), 0).rgb; }
 void main() {
     ivec2 q = ivec2(gl_FragCoord.xy);
     vec3 C = at(q);
@@ -128,7 +129,8 @@ out vec4 fragColor;
 uniform sampler2D inputBuffer;
 uniform sampler2D weightMap;
 uniform vec2 texelSize;
-ivec2 clampTexel(ivec2 p) { return clamp(p, ivec2(0), textureSize(weightMap, 0) - 1); }
+uniform ivec4 bounds;
+ivec2 clampTexel(ivec2 p) { return clamp(p, bounds.xy, bounds.zw); }
 void main() {
     vec2 t = vUv, p = texelSize;
     ivec2 q = ivec2(gl_FragCoord.xy);
@@ -254,6 +256,8 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     Renderer::bindTexture(0, input);
     glUniform1i(I.edgeProgram->location("inputBuffer"), 0);
     glUniform2f(I.edgeProgram->location("texelSize"), texel.x, texel.y);
+    const PixelRect r = out.region.empty() ? PixelRect{0, 0, I.width, I.height} : out.region;
+    glUniform4i(I.edgeProgram->location("bounds"), r.x0, r.y0, r.x1 - 1, r.y1 - 1);
     renderer.drawFullscreen();
 
     glBindFramebuffer(GL_FRAMEBUFFER, I.buffers.weightsFbo.get());
@@ -284,6 +288,7 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     glUniform1i(blend->location("inputBuffer"), 0);
     glUniform1i(blend->location("weightMap"), 1);
     glUniform2f(blend->location("texelSize"), texel.x, texel.y);
+    glUniform4i(blend->location("bounds"), r.x0, r.y0, r.x1 - 1, r.y1 - 1);
     glUniform1f(blend->location("toneMappingExposure"), out.exposure);
     renderer.drawFullscreen();
     glActiveTexture(GL_TEXTURE0);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace render;
@@ -328,6 +329,52 @@ TEST_F(RendererGLTest, SmaaSoftensAStaircaseEdge) {
     smaa.render(renderer, scene, *cam);
     const int soft = countMixed(context->read());
     EXPECT_GT(soft, hard + 20) << "SMAA blends pixels along the edges";
+}
+
+// Local passes run only around what meshes cover; the rest gets the clear colour's result. The
+// image must be the one a chain over the whole view draws (a second mesh in the far corner makes
+// the covered part the whole view).
+TEST_F(RendererGLTest, SmaaChainRunsOnlyAroundMeshesWithTheSameImage) {
+    context->resize(128, 128);
+    RendererDesc desc;
+    desc.clearColor = {0.2f, 0.3f, 0.4f, 1.0f};
+    Renderer renderer(desc);
+    Scene scene;
+    auto box = std::make_shared<Mesh>(makeBox(16, 16, 1), std::make_shared<BasicMaterial>());
+    box->position = {-32, -32, 0};
+    box->rotation.z = 0.3f;
+    scene.add(box);
+    auto cam = frontCamera(128, 128);
+    PostChain chain;
+    chain.add(std::make_unique<SmaaPass>());
+    chain.setSize(128, 128);
+    auto shot = [&] {
+        context->bindScreen();
+        chain.render(renderer, scene, *cam);
+        return context->read();
+    };
+    const Image local = shot();
+    const PixelRect covered = renderer.stats().covered;
+    EXPECT_LT(covered.width(), 32);
+    EXPECT_LT(covered.x1, 64);
+    auto far = std::make_shared<Mesh>(makeBox(2, 2, 1), std::make_shared<BasicMaterial>());
+    far->position = {62, 62, 0};
+    scene.add(far);
+    const Image whole = shot();
+    EXPECT_EQ(renderer.stats().covered.grown(PostPass::kLocalMargin).clampedTo(128, 128), (PixelRect{0, 0, 128, 128}));
+    int differing = 0, worst = 0;
+    for (int y = 40; y < 128; ++y)  // rows from the top: the far box lies in rows 0..4
+        for (int x = 0; x < 120; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int d = std::abs(local.at(x, y, c) - whole.at(x, y, c));
+                worst = std::max(worst, d);
+                differing += d > 1;
+            }
+    EXPECT_EQ(differing, 0);
+    EXPECT_LE(worst, 1);
+    EXPECT_GT(local.at(32, 96, 0), 200) << "the box is drawn";
+    EXPECT_NEAR(local.at(100, 100, 2), whole.at(100, 100, 2), 1) << "the clear colour comes out as through the passes";
+    context->resize(64, 64);
 }
 
 } // namespace
