@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# "1" opens the play screen with "Begin your Journey" and, with debugging on (the default), the five
+# "1" (here pressed on the splash) opens the play screen with "Begin your Journey" and, with debugging on (the default), the five
 # development scenes. "Loading Screen" hides the menu and shows the turning cube; Escape brings the
 # menu back with "Continue"; "Quit" then "Quit to Desktop" ends the process with exit code 0.
 . "$(dirname "$0")/lib.sh"
@@ -7,8 +7,12 @@
 GAME="$1"
 
 e2e_start_display 1280x720
-menu_start_in_menu
+e2e_launch "$GAME"
+e2e_wait_window "Vellorian Alpha" >/dev/null
+menu_wait_word "ENTER" 60 splash >/dev/null
+# "1" on the splash dismisses it and opens the play screen, open when the menu appears.
 e2e_key 1
+menu_wait_navigator 60
 menu_wait_word "Campaigns" 30 play >/dev/null
 # The card scrolls: gather the buttons from the top down to the bottom (the wheel scrolls 80 px a
 # step, so every button is whole in at least one position).

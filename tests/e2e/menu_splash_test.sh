@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The splash shows its call and the health notice; a key dismisses it, and the menu appears only
-# once the splash's one-second timer has run out.
+# The splash shows its call and the health notice; a right click does nothing; a key dismisses it,
+# and the menu appears only once the splash's one-second timer has run out.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/menu_lib.sh"
 GAME="$1"
@@ -17,6 +17,13 @@ for expected in "Press Any Key" "ENTER ROME" "epileptic seizures" "assume no res
 done
 echo "$text" | grep -qx "to" || e2e_fail "the splash does not show \"to\" on its own line"
 echo "$text" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"
+
+# The secondary button neither dismisses the splash nor opens anything.
+xdotool mousemove 640 200 click 3
+sleep 2.5
+shot=$(e2e_screenshot after-right-click)
+menu_navigator_in "$shot" && e2e_fail "a right click dismissed the splash"
+e2e_ocr "$shot" | grep -qF "ENTER ROME" || e2e_fail "the splash changed after a right click"
 
 start=$(date +%s%N)
 e2e_key space
