@@ -1,5 +1,7 @@
 // Frame times of the loading scene and of a world-sized terrain grid on the software renderer, and
 // the ray-cast tree of that grid. Run: build/bench/render/bench_render
+// Frame times are wall-clock; the CPU column is the work of all the process's threads (the
+// software renderer's included), which stays meaningful when other programs share the cores.
 #include "engine/render/MeshBvh.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
@@ -77,7 +79,7 @@ void BM_LoadingScene(benchmark::State& state) {
     game::CanvasLoading loading(view);
     drawFrames(state, view);
 }
-BENCHMARK(BM_LoadingScene)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadingScene)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_WorldGrid(benchmark::State& state) {
     context();
@@ -98,7 +100,7 @@ void BM_WorldGrid(benchmark::State& state) {
     drawFrames(state, view);
     game::CameraFocus::setTarget(nullptr);
 }
-BENCHMARK(BM_WorldGrid)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorldGrid)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_GridTreeBuild(benchmark::State& state) {
     auto g = terrainGrid();
@@ -108,7 +110,7 @@ void BM_GridTreeBuild(benchmark::State& state) {
     }
     state.counters["triangles"] = double(g->triangleCount());
 }
-BENCHMARK(BM_GridTreeBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_GridTreeBuild)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(5);
 
 // The focus ray of the world map's camera, cast every frame, and scattered rays for comparison.
 void BM_GridRay(benchmark::State& state) {
