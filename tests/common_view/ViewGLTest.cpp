@@ -62,6 +62,10 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
         const render::Image second = frame(view);
         EXPECT_GT(difference(first, second), 1000) << "the cube turned";
         EXPECT_NEAR(loading.cube().rotation.x, 0.12f, 1e-6f);
+        if (smaa) {
+            ASSERT_NE(view.postChain(), nullptr);
+            EXPECT_EQ(view.postChain()->sceneSamples(), 0) << "SMAA stands in for multisampling";
+        }
     }
 }
 

@@ -52,7 +52,9 @@ void RTSCamera::applySettings() {
         marker_.reset();
     }
     if (s.smaa && !chain_) {
-        chain_ = std::make_unique<render::PostChain>();
+        // SMAA stands in for multisampling here: on the software renderer a multisampled
+        // half-float scene buffer and its resolve cost as much as the rest of the frame.
+        chain_ = std::make_unique<render::PostChain>(render::PostChainDesc{.samples = 0});
         chain_->add(std::make_unique<render::SmaaPass>());
         view_.setPostChain(chain_.get());
     } else if (!s.smaa && chain_) {
