@@ -106,6 +106,27 @@ TEST_F(RendererGLTest, StandardMaterialIsLitByDirectionalAndHemisphereLights) {
     EXPECT_NEAR(hemiOnly, screenValue(glm::vec3(1.0f / 3.14159265f), 1.2f).r, 2);
 }
 
+// Flat shading lights a face with its own normal: on a plane that is the vertex normal, so both
+// shadings give the same colour, specular highlight included.
+TEST_F(RendererGLTest, FlatShadingOfAPlaneMatchesSmoothShading) {
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<StandardMaterial>();
+    mat->roughness = 0.3f;
+    auto plane = std::make_shared<Mesh>(makePlane(200, 200), mat);
+    plane->rotation = {0.4f, -0.3f, 0};
+    scene.add(plane);
+    auto sun = std::make_shared<DirectionalLight>();
+    sun->position = {3, 2, 10};
+    scene.add(sun);
+    auto cam = frontCamera(64, 64);
+    const Image smooth = draw(scene, *cam, renderer);
+    mat->flatShading = true;
+    const Image flat = draw(scene, *cam, renderer);
+    EXPECT_GT(smooth.at(32, 32, 0), 100);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(flat.at(32, 32, c), smooth.at(32, 32, c), 1) << "channel " << c;
+}
+
 TEST_F(RendererGLTest, ShaderHooksReplaceTheDiffuseColourAndTheNormal) {
     Renderer renderer;
     Scene scene;

@@ -243,8 +243,13 @@ void main() {
 )";
     s += v.hookNormal;
     s += R"(
+#ifdef FLAT_SHADED
+    // The face normal does not vary across a triangle: its derivatives are zero.
+    float geometryRoughness = 0.0;
+#else
     vec3 dxy = max(abs(dFdx(nonPerturbedNormal)), abs(dFdy(nonPerturbedNormal)));
     float geometryRoughness = max(max(dxy.x, dxy.y), dxy.z);
+#endif
     float r = min(max(roughness, 0.0525) + geometryRoughness, 1.0);
     vec3 diffuseBase = diffuseColor.rgb * (1.0 - metalness);
     vec3 f0 = mix(vec3(0.04), diffuseColor.rgb, metalness);
