@@ -84,15 +84,7 @@ void Overlay::feed(const SDL_Event& event) {
 bool Overlay::processEvent(const SDL_Event& event) {
     if (!backends_) return false;
     ImGui::SetCurrentContext(context_);
-    const SDL_Scancode code = event.key.keysym.scancode;
-    const bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
-    if (keyEvent && event.type == SDL_KEYUP &&
-        std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(), code) != pressedThisFrame_.end()) {
-        deferredReleases_.push_back(event);
-    } else {
-        if (keyEvent && event.type == SDL_KEYDOWN) pressedThisFrame_.push_back(code);
-        feed(event);
-    }
+    if (taps_.admit(event)) feed(event);
     const ImGuiIO& io = ImGui::GetIO();
     switch (event.type) {
     case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return io.WantTextInput;
@@ -191,8 +183,7 @@ void Overlay::endFrame() {
     if (!backends_) return;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     // Every key pressed before this frame has now been seen held; let the quick taps go.
-    pressedThisFrame_.clear();
-    for (const SDL_Event& e : std::exchange(deferredReleases_, {})) feed(e);
+    for (const SDL_Event& e : taps_.frameDone()) feed(e);
 }
 
 ImFont* Overlay::font(float px) const {

@@ -9,6 +9,8 @@
 //
 // Without a window (OverlayDesc::window null) the overlay runs headless: no back end, a size set
 // by the caller and mouse input written by the caller, which is how tests drive the widgets.
+#include "engine/ui/KeyTapLatch.hpp"
+
 #include <imgui.h>
 
 #include <SDL2/SDL.h>
@@ -74,11 +76,7 @@ private:
     float builtWidth_ = -1, builtHeight_ = -1, builtRatio_ = -1;
     std::vector<std::pair<float, ImFont*>> fonts_;  // logical size, font
     std::size_t rebuilds_ = 0;
-    // ImGui of this version reads keys as held or not at each frame, so a key pressed and released
-    // between two frames (a quick tap on a slow frame) would be lost: such releases wait for the
-    // end of the next frame.
-    std::vector<SDL_Scancode> pressedThisFrame_;
-    std::vector<SDL_Event> deferredReleases_;
+    KeyTapLatch taps_;
 };
 
 } // namespace ui

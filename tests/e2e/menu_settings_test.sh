@@ -43,7 +43,7 @@ xdotool key --clearmodifiers ctrl+a
 sleep 1
 xdotool type --delay 150 9000
 menu_wait_setting debugUnits 9000 20
-menu_wait_word "9000" 20 typed >/dev/null
+menu_wait_word "9000.?" 20 typed >/dev/null
 # Leaving the field clamps it to its maximum, in the store and in the field.
 xdotool mousemove 100 400 click 1
 menu_wait_setting debugUnits 8192 20
