@@ -67,6 +67,7 @@ void drawFrames(benchmark::State& state, game::RenderCanvas& view) {
     if (auto* r = view.renderer()) {
         state.counters["triangles"] = double(r->stats().triangles);
         state.counters["chunksCulled"] = double(r->stats().chunksCulled);
+        state.counters["shadowReceivers"] = double(r->stats().shadowReceivers);
     }
 }
 
@@ -96,11 +97,18 @@ void BM_WorldGrid(benchmark::State& state) {
     auto grid = std::make_shared<render::Mesh>(terrainGrid(), material);
     grid->receiveShadow = true;
     view.scene().add(grid);
+    if (state.range(1) != 0) {
+        // A building-sized caster in view: the grid then pays for its shadow lookups.
+        auto building = std::make_shared<render::Mesh>(render::makeBox(10, 10, 10), material);
+        building->position = glm::vec3(0, 9, 0);
+        building->castShadow = true;
+        view.scene().add(building);
+    }
     game::CameraFocus::setTarget(grid);
     drawFrames(state, view);
     game::CameraFocus::setTarget(nullptr);
 }
-BENCHMARK(BM_WorldGrid)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_WorldGrid)->ArgNames({"smaa", "caster"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_GridTreeBuild(benchmark::State& state) {
     auto g = terrainGrid();

@@ -445,6 +445,39 @@ struct Renderer::Impl {
         lights.shadows = int(shadowed.size());
     }
 
+    // Whether any shadow map holds casters over the part a receiver can look up. Elsewhere a map
+    // holds the cleared depth, where every comparison passes, so the receiver is drawn with the
+    // shader without lookups (the software renderer runs both sides of a branch, so only a
+    // different shader saves the cost).
+    static bool underCasters(const Mesh& m, const FrameLights& lights) {
+        const Box3& box = m.geometry->boundingBox();
+        if (box.empty) return false;
+        Box3 world;
+        for (int i = 0; i < 8; ++i)
+            world.expand(glm::vec3(m.worldMatrix() * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                                                               (i & 4) ? box.max.z : box.min.z, 1)));
+        for (int l = 0; l < lights.shadows; ++l) {
+            const auto& d = lights.directional[std::size_t(l)];
+            if (!d.shadow || d.shadow->dirty.empty()) continue;
+            // Lookups are offset along the normal by the normal bias.
+            const float reach = std::abs(d.light->shadow.normalBias);
+            const glm::vec3 lo = world.min - reach, hi = world.max + reach;
+            glm::vec2 uvLo(std::numeric_limits<float>::max()), uvHi(std::numeric_limits<float>::lowest());
+            for (int i = 0; i < 8; ++i) {
+                const glm::vec4 s = d.shadowMatrix * glm::vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1);
+                uvLo = glm::min(uvLo, glm::vec2(s) / s.w);
+                uvHi = glm::max(uvHi, glm::vec2(s) / s.w);
+            }
+            // The soft filter reads up to 2 texels from the point; 3 keeps clear of rounding.
+            const TexelRect& c = d.shadow->dirty;
+            const float w = float(d.shadow->width), h = float(d.shadow->height);
+            if (uvHi.x >= float(c.x0 - 3) / w && uvLo.x <= float(c.x1 + 3) / w && uvHi.y >= float(c.y0 - 3) / h &&
+                uvLo.y <= float(c.y1 + 3) / h)
+                return true;
+        }
+        return false;
+    }
+
     // The pixels a mesh can cover: its bounding box projected, with a pixel of margin for
     // rasterisation; the whole target when a corner lies behind the eye.
     static PixelRect screenBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
@@ -674,7 +707,9 @@ struct Renderer::Impl {
 
     void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, const Frustum& frustum) {
         Material& mat = *mesh.material;
-        gl::Program& p = programFor(mat, lights, screen, mesh.receiveShadow);
+        const bool lookups = mesh.receiveShadow && underCasters(mesh, lights);
+        stats.shadowReceivers += lookups ? 1 : 0;
+        gl::Program& p = programFor(mat, lights, screen, lookups);
         p.use();
         glUniformMatrix4fv(p.location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(mesh.worldMatrix()));
         glUniformMatrix4fv(p.location("viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));

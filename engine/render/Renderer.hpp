@@ -35,6 +35,7 @@ struct RenderStats {
     std::uint32_t meshesCulled = 0;
     std::uint32_t shadowMaps = 0;       // drawn this frame
     std::uint32_t shadowMapsHeld = 0;   // allocated after this frame
+    std::uint32_t shadowReceivers = 0;  // meshes drawn with shadow lookups (casters over them)
     // The pixels of the target that the meshes drawn can cover (their bounding boxes on screen);
     // the rest holds the clear colour. The whole target when that cannot be bounded.
     PixelRect covered;

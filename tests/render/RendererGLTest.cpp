@@ -272,9 +272,17 @@ TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     // Screen x = 32 + 2 * world x. The shadow lies under the blocker at x = -8, the lit ground at x = +8.
     const int shadowed = img.at(32 - 16, 32, 0), lit = img.at(32 + 16, 32, 0);
     EXPECT_LT(shadowed + 40, lit);
+    EXPECT_EQ(renderer.stats().shadowReceivers, 1u);
     ground->receiveShadow = false;
     const Image unshadowed = draw(scene, *cam, renderer);
     EXPECT_NEAR(unshadowed.at(32 - 16, 32, 0), lit, 2);
+    // With the caster beside it, the ground is drawn without lookups, fully lit.
+    ground->receiveShadow = true;
+    blocker->position = {28, 28, 6};
+    const Image beside = draw(scene, *cam, renderer);
+    EXPECT_EQ(renderer.stats().shadowReceivers, 0u);
+    EXPECT_NEAR(beside.at(32 - 16, 32, 0), lit, 2);
+    blocker->position = {-8, 0, 6};
     // The map goes back when its light goes away.
     EXPECT_EQ(renderer.stats().shadowMapsHeld, 1u);
     scene.remove(*sun);
