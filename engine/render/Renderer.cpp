@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -256,7 +257,7 @@ struct Renderer::Impl {
         ChunkedMesh chunked;
         const std::vector<std::uint32_t>* idx = &g->indices;
         if (g->topology == Topology::Triangles && g->triangleCount() >= desc.chunkTriangles) {
-            chunked = buildChunks(*g, desc.chunkTriangles / 4);
+            chunked = buildChunks(*g, std::max<std::size_t>(1, desc.trianglesPerChunk));
             gpu.chunks = std::move(chunked.chunks);
             idx = &chunked.indices;
             uploadAttribute(gpu.positions, 0, chunked.positions, 3);
@@ -381,7 +382,9 @@ struct Renderer::Impl {
     }
 
     // Draws the chunks of `gpu` that `frustum` (world space) keeps, merging neighbouring ranges.
-    void drawGeometry(GeometryGpu& gpu, GLenum mode, const glm::mat4& world, const Frustum* frustum) {
+    // `keep` (when given) picks the chunks this call draws; the others are left to another call.
+    void drawGeometry(GeometryGpu& gpu, GLenum mode, const glm::mat4& world, const Frustum* frustum,
+                      const std::function<bool(const Chunk&)>& keep = {}) {
         glBindVertexArray(gpu.vao.get());
         if (!gpu.indexed) {
             glDrawArrays(mode, 0, gpu.elementCount);
@@ -407,6 +410,10 @@ struct Renderer::Impl {
             runCount = 0;
         };
         for (const Chunk& c : gpu.chunks) {
+            if (keep && !keep(c)) {
+                flush();
+                continue;
+            }
             if (!local.intersects(c.box)) {
                 ++stats.chunksCulled;
                 flush();
@@ -449,12 +456,11 @@ struct Renderer::Impl {
     // holds the cleared depth, where every comparison passes, so the receiver is drawn with the
     // shader without lookups (the software renderer runs both sides of a branch, so only a
     // different shader saves the cost).
-    static bool underCasters(const Mesh& m, const FrameLights& lights) {
-        const Box3& box = m.geometry->boundingBox();
+    static bool underCasters(const Box3& box, const glm::mat4& toWorld, const FrameLights& lights) {
         if (box.empty) return false;
         Box3 world;
         for (int i = 0; i < 8; ++i)
-            world.expand(glm::vec3(m.worldMatrix() * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+            world.expand(glm::vec3(toWorld * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
                                                                (i & 4) ? box.max.z : box.min.z, 1)));
         for (int l = 0; l < lights.shadows; ++l) {
             const auto& d = lights.directional[std::size_t(l)];
@@ -706,9 +712,26 @@ struct Renderer::Impl {
     }
 
     void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, const Frustum& frustum) {
-        Material& mat = *mesh.material;
-        const bool lookups = mesh.receiveShadow && underCasters(mesh, lights);
+        GeometryGpu& gpu = geometry(mesh.geometry);
+        const GLenum mode = mesh.geometry->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
+        const Frustum* cull = mesh.frustumCulled ? &frustum : nullptr;
+        const bool lookups = mesh.receiveShadow && underCasters(mesh.geometry->boundingBox(), mesh.worldMatrix(), lights);
         stats.shadowReceivers += lookups ? 1 : 0;
+        if (lookups && cull && !gpu.chunks.empty()) {
+            // Big receivers by chunk: only the chunks under casters pay for the lookups.
+            auto under = [&](const Chunk& c) { return underCasters(c.box, mesh.worldMatrix(), lights); };
+            useProgram(mesh, camera, lights, view, screen, false);
+            drawGeometry(gpu, mode, mesh.worldMatrix(), cull, [&](const Chunk& c) { return !under(c); });
+            useProgram(mesh, camera, lights, view, screen, true);
+            drawGeometry(gpu, mode, mesh.worldMatrix(), cull, under);
+            return;
+        }
+        useProgram(mesh, camera, lights, view, screen, lookups);
+        drawGeometry(gpu, mode, mesh.worldMatrix(), cull);
+    }
+
+    void useProgram(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, bool lookups) {
+        Material& mat = *mesh.material;
         gl::Program& p = programFor(mat, lights, screen, lookups);
         p.use();
         glUniformMatrix4fv(p.location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(mesh.worldMatrix()));
@@ -730,12 +753,9 @@ struct Renderer::Impl {
         } else {
             glDisable(GL_BLEND);
         }
-        GeometryGpu& gpu = geometry(mesh.geometry);
-        const GLenum mode = mesh.geometry->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
         // Defaults for attributes the geometry lacks.
         if (mesh.geometry->normals.empty()) glVertexAttrib3f(1, 0, 0, 1);
         if (mesh.geometry->colors.empty()) glVertexAttrib3f(3, 1, 1, 1);
-        drawGeometry(gpu, mode, mesh.worldMatrix(), mesh.frustumCulled ? &frustum : nullptr);
     }
 
     // localMargin >= 0: the caller reads only the covered part grown by that margin, so only that

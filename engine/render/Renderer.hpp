@@ -25,6 +25,9 @@ struct RendererDesc {
     glm::vec4 clearColor{0.0f};     // sRGB; alpha 0 lets what lies behind the view show through
     // Meshes with at least this many triangles are split into chunks culled one by one.
     std::size_t chunkTriangles = 65536;
+    // About this many triangles per chunk: small chunks cull closely and let shadow receivers do
+    // their lookups only in the chunks under casters; neighbouring chunks are drawn in one call.
+    std::size_t trianglesPerChunk = 1024;
 };
 
 struct RenderStats {

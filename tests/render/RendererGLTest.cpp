@@ -290,6 +290,41 @@ TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     EXPECT_EQ(renderer.stats().shadowMapsHeld, 0u);
 }
 
+// A big receiver does its lookups only in the chunks under casters: the shadow must still fall
+// where it belongs, and chunks away from it stay fully lit.
+TEST_F(RendererGLTest, ChunkedReceiverIsShadowedOnlyUnderItsCaster) {
+    RendererDesc desc;
+    desc.chunkTriangles = 1024;
+    desc.trianglesPerChunk = 128;
+    Renderer renderer(desc);
+    Scene scene;
+    auto ground = std::make_shared<Mesh>(makePlane(60, 60, 60, 60), std::make_shared<StandardMaterial>());
+    ground->receiveShadow = true;
+    scene.add(ground);
+    auto blocker = std::make_shared<Mesh>(makeBox(6, 6, 2), std::make_shared<StandardMaterial>());
+    blocker->position = {-12, 0, 6};
+    blocker->castShadow = true;
+    scene.add(blocker);
+    auto sun = std::make_shared<DirectionalLight>();
+    sun->position = {0, 0, 50};
+    sun->castShadow = true;
+    auto& sc = sun->shadow.camera;
+    sc.left = sc.bottom = -40;
+    sc.right = sc.top = 40;
+    sc.far = 200;
+    sc.updateProjectionMatrix();
+    sun->shadow.mapWidth = sun->shadow.mapHeight = 1024;
+    scene.add(sun);
+    auto cam = std::make_shared<OrthographicCamera>(OrthographicCameraDesc{-32, 32, 32, -32, 0.1f, 100, 2});
+    cam->position = {0, 0, 3};
+    const Image img = draw(scene, *cam, renderer);
+    EXPECT_GT(renderer.stats().chunksDrawn, 4u);
+    // Screen x = 32 + 2 * world x: the shadow at x = -12, lit ground at x = -4 and x = +12.
+    const int shadowed = img.at(32 - 24, 32, 0), litNear = img.at(32 - 8, 32, 0), litFar = img.at(32 + 24, 32, 0);
+    EXPECT_LT(shadowed + 40, litFar);
+    EXPECT_NEAR(litNear, litFar, 1);
+}
+
 TEST_F(RendererGLTest, BigMeshesAreDrawnOnlyWhereTheCameraLooks) {
     RendererDesc desc;
     desc.chunkTriangles = 1024;
