@@ -33,7 +33,16 @@ ui::OverlayDesc overlayDesc(HostContext& c) {
 
 } // namespace
 
-App::App(HostContext& context) : context_(context), overlay_(overlayDesc(context)) {
+// The three big models start decoding at once, so the menu backdrop and the world map find them ready.
+constexpr std::string_view kPreloadedModels[] = {
+    "/assets/maincliff-Bnq6fqMR.gltf",
+    "/assets/world_01b-DwRYGxcn.gltf",
+    "/assets/cypresstree_00c-DTT0QiDb.gltf",
+};
+
+App::App(HostContext& context)
+    : context_(context), loader_(context.assets, context.loop), overlay_(overlayDesc(context)) {
+    loader_.preloadModels(kPreloadedModels);
     registerCampaigns(registry_);
 }
 
@@ -47,7 +56,7 @@ App::~App() {
 
 void App::buildStages() {
     views_ = std::make_unique<StageViews>();
-    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets});
+    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
     menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }

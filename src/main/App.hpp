@@ -3,6 +3,7 @@
 // initialized, the splash on top; the interface layer and, while debugging, the frame statistics
 // panel above all. It routes the window's input: ImGui first, then the splash's dismissal and the
 // menu keys, which act on every key press (a text field with the focus keeps the digits it types).
+#include "engine/assets/AssetLoader.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "src/common/interfaces/FrameStatsPanel.hpp"
@@ -32,6 +33,7 @@ private:
     ui::Rect windowRect() const;
 
     HostContext& context_;
+    assets::AssetLoader loader_;      // models and textures, cached by key for the whole run
     audio::AudioDevice audioDevice_;  // before every sound, gone after the last
     ui::Overlay overlay_;
     CampaignRegistry registry_;

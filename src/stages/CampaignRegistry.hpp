@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace assets { class AssetLoader; }
+
 namespace game {
 
 class RenderCanvas;
@@ -20,6 +22,8 @@ class RenderCanvas;
 struct CampaignContext {
     RenderCanvas* view = nullptr;
     const assets::AssetSource* assets = nullptr;
+    // Decodes models and textures off the game thread and keeps them cached by key for the run.
+    assets::AssetLoader* loader = nullptr;
 };
 
 // A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
-#if defined(__linux__)
-#include <unistd.h>
-#endif
+#include "engine/platform/ProcessInfo.hpp"
 
 namespace game {
 
@@ -55,16 +52,9 @@ std::string FrameStats::label() const {
 }
 
 std::optional<double> FrameStats::residentMegabytes() {
-#if defined(__linux__)
-    // Second field of statm: resident pages.
-    std::ifstream statm("/proc/self/statm");
-    long total = 0, resident = 0;
-    if (!(statm >> total >> resident)) return std::nullopt;
-    const long page = sysconf(_SC_PAGESIZE);
-    return static_cast<double>(resident) * static_cast<double>(page > 0 ? page : 4096) / (1024.0 * 1024.0);
-#else
-    return std::nullopt;
-#endif
+    const auto bytes = platform::residentMemoryBytes();
+    if (!bytes) return std::nullopt;
+    return static_cast<double>(*bytes) / (1024.0 * 1024.0);
 }
 
 } // namespace game
