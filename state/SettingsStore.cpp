@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 #include <cmath>
 #include <spdlog/spdlog.h>
 
@@ -57,14 +58,27 @@ SettingsState merge(const Json& stored) {
 std::string SettingsStore::recordText() const {
     const auto& s = state_;
     std::string out = "{\"state\":{";
-    out += "\"debug\":" + std::string(s.debug ? "true" : "false");
-    out += ",\"debugUnits\":" + std::to_string(s.debugUnits);
-    out += ",\"renderResolution\":" + shortestNumber(s.renderResolution);
-    out += ",\"smaa\":" + std::string(s.smaa ? "true" : "false");
-    out += ",\"musicVolume\":" + shortestNumber(s.musicVolume);
-    out += ",\"sfxVolume\":" + shortestNumber(s.sfxVolume);
-    out += ",\"language\":" + jsonString(s.language);
-    for (const auto& [key, v] : s.extra.items()) out += "," + jsonString(key) + ":" + v.dump();
+    // Appended piece by piece: GCC 12 misreports temporaries of chained string additions (-Wrestrict).
+    auto member = [&out](std::string_view name, const std::string& value, bool first = false) {
+        if (!first) out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+        out += value;
+    };
+    member("debug", s.debug ? "true" : "false", true);
+    member("debugUnits", std::to_string(s.debugUnits));
+    member("renderResolution", shortestNumber(s.renderResolution));
+    member("smaa", s.smaa ? "true" : "false");
+    member("musicVolume", shortestNumber(s.musicVolume));
+    member("sfxVolume", shortestNumber(s.sfxVolume));
+    member("language", jsonString(s.language));
+    for (const auto& [key, v] : s.extra.items()) {
+        out += ',';
+        out += jsonString(key);
+        out += ':';
+        out += v.dump();
+    }
     out += "},\"version\":0}";
     return out;
 }
