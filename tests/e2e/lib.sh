@@ -9,8 +9,8 @@ GAME_PID=""
 GAME_LOG="$E2E_TMP/game.log"
 # Each test gets its own per-user data folder, so settings never leak between tests or from the developer.
 export XDG_DATA_HOME="$E2E_TMP/data"
-# Screenshots are kept here for a person to look at after a failure.
-E2E_ARTIFACTS="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}/vellorian-e2e-artifacts}"
+# Screenshots are kept here, one folder per test script, for a person to look at after a failure.
+E2E_ARTIFACTS="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}/vellorian-e2e-artifacts/$(basename "$0" .sh)}"
 mkdir -p "$E2E_ARTIFACTS"
 
 e2e_log() { echo "[e2e $(date +%H:%M:%S)] $*" >&2; }

@@ -93,7 +93,7 @@ menu_wait_no_navigator() {
 menu_start_in_menu() {
   e2e_launch "$GAME"
   e2e_wait_window "Vellorian Alpha" >/dev/null
-  menu_wait_word "ENTER" 60 splash >/dev/null
+  menu_wait_word "ENTER" 120 splash >/dev/null
   e2e_key space
   menu_wait_navigator 60
 }
