@@ -4,6 +4,17 @@
 #include <vector>
 
 namespace render::gl {
+namespace {
+// The driver's log of a shader or program: `getiv` and `getLog` are the matching pair of GL calls.
+template <class GetIv, class GetLog>
+std::string infoLog(GLuint object, GetIv getiv, GetLog getLog) {
+    GLint len = 0;
+    getiv(object, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(std::size_t(len) + 1);
+    getLog(object, len, nullptr, log.data());
+    return log.data();
+}
+} // namespace
 
 GLuint compileShader(GLenum type, const std::string& source) {
     GLuint s = glCreateShader(type);
@@ -13,12 +24,9 @@ GLuint compileShader(GLenum type, const std::string& source) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(std::size_t(len) + 1);
-        glGetShaderInfoLog(s, len, nullptr, log.data());
+        const std::string log = infoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
-        throw std::runtime_error(std::string("shader compile failed: ") + log.data());
+        throw std::runtime_error("shader compile failed: " + log);
     }
     return s;
 }
@@ -45,13 +53,7 @@ Program::Program(const std::string& vertex, const std::string& fragment) {
     name_ = ProgramName(p);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(std::size_t(len) + 1);
-        glGetProgramInfoLog(p, len, nullptr, log.data());
-        throw std::runtime_error(std::string("program link failed: ") + log.data());
-    }
+    if (!ok) throw std::runtime_error("program link failed: " + infoLog(p, glGetProgramiv, glGetProgramInfoLog));
 }
 
 GLint Program::location(const char* uniform) {

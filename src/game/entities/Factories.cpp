@@ -38,6 +38,16 @@ T mergedOver(const T& record, const Fields& further, std::string_view factory) {
     }
 }
 
+// Sites (resources and dwellings) take their region and transform from the creator as given.
+template <class Site, class Desc>
+void placeSite(Site& site, const Desc& p) {
+    site.region = p.region;
+    site._position = p._position;
+    site._rotation = p._rotation;
+    site._velocity = p._velocity;
+    site._scale = p._scale;
+}
+
 } // namespace
 
 std::shared_ptr<NPCEntity> createNPC(const NPCParams& p) {
@@ -69,11 +79,7 @@ std::shared_ptr<NPCEntity> createNPC(const NPCParams& p) {
 
 std::shared_ptr<ResourceEntity> createResource(const ResourceDesc& p) {
     auto r = std::make_shared<ResourceEntity>();
-    r->region = p.region;
-    r->_position = p._position;
-    r->_rotation = p._rotation;
-    r->_velocity = p._velocity;
-    r->_scale = p._scale;
+    placeSite(*r, p);
     copyIf(r->resource.resources, p.resource.resources);
     r->resource = mergedOver(r->resource, p.resource.further, "createResource");
     SiteWorld().add(r);
@@ -82,11 +88,7 @@ std::shared_ptr<ResourceEntity> createResource(const ResourceDesc& p) {
 
 std::shared_ptr<DwellingEntity> createDwelling(const DwellingDesc& p) {
     auto d = std::make_shared<DwellingEntity>();
-    d->region = p.region;
-    d->_position = p._position;
-    d->_rotation = p._rotation;
-    d->_velocity = p._velocity;
-    d->_scale = p._scale;
+    placeSite(*d, p);
     copyIf(d->dwelling.health, p.dwelling.health);
     copyIf(d->dwelling.occupies, p.dwelling.occupies);
     copyIf(d->dwelling.cost, p.dwelling.cost);
