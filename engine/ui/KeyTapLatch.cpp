@@ -12,11 +12,9 @@ bool KeyTapLatch::admit(const SDL_Event& event) {
     }
     if (event.type != SDL_KEYUP) return true;
     const bool tapped = std::find(pressed_.begin(), pressed_.end(), event.key.keysym.scancode) != pressed_.end();
-    // Once one release waits, later events of the same key wait too, so their order holds.
-    const bool queued = std::any_of(held_.begin(), held_.end(), [&](const SDL_Event& e) {
-        return e.key.keysym.scancode == event.key.keysym.scancode;
-    });
-    if (!tapped && !queued) return true;
+    // Once one release waits, every later release waits too: order holds, and a modifier pressed in
+    // an earlier frame (Ctrl of a quick Ctrl+A) is still down in the frame that sees the other key.
+    if (!tapped && held_.empty()) return true;
     held_.push_back(event);
     return false;
 }

@@ -42,3 +42,17 @@ TEST(KeyTapLatch, RepeatedTapsKeepTheirOrder) {
     EXPECT_FALSE(latch.admit(key(SDL_KEYUP, SDL_SCANCODE_BACKSPACE)));
     EXPECT_EQ(latch.frameDone().size(), 1u);
 }
+
+TEST(KeyTapLatch, AModifierPressedInAnEarlierFrameOutlastsItsShortcutKey) {
+    // Ctrl goes down in one frame; A is tapped and Ctrl let go before the next one. That frame must
+    // still see Ctrl down with A, or Ctrl+A becomes a plain A.
+    ui::KeyTapLatch latch;
+    EXPECT_TRUE(latch.admit(key(SDL_KEYDOWN, SDL_SCANCODE_LCTRL)));
+    latch.frameDone();
+    EXPECT_TRUE(latch.admit(key(SDL_KEYDOWN, SDL_SCANCODE_A)));
+    EXPECT_FALSE(latch.admit(key(SDL_KEYUP, SDL_SCANCODE_A)));
+    EXPECT_FALSE(latch.admit(key(SDL_KEYUP, SDL_SCANCODE_LCTRL)));
+    const auto released = latch.frameDone();
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[1].key.keysym.scancode, SDL_SCANCODE_LCTRL);
+}
