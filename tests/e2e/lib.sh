@@ -9,6 +9,9 @@ GAME_PID=""
 GAME_LOG="$E2E_TMP/game.log"
 # Each test gets its own per-user data folder, so settings never leak between tests or from the developer.
 export XDG_DATA_HOME="$E2E_TMP/data"
+# Tesseract's OpenMP threads spin against the game for the two cores: one thread reads a screenshot
+# in under a second where several took seven, and far longer on a loaded machine.
+export OMP_THREAD_LIMIT=1
 # Screenshots are kept here, one folder per test script, for a person to look at after a failure.
 E2E_ARTIFACTS="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}/vellorian-e2e-artifacts/$(basename "$0" .sh)}"
 mkdir -p "$E2E_ARTIFACTS"

@@ -9,21 +9,30 @@ e2e_start_display 1280x720
 e2e_launch "$GAME"
 e2e_wait_window "Vellorian Alpha" >/dev/null
 menu_wait_word "ENTER" 60 splash >/dev/null
-shot=$(e2e_screenshot splash)
-text=$(e2e_ocr "$shot")
-for expected in "Press Any Key" "ENTER ROME" "epileptic seizures" "assume no responsibility for" \
-                "health problems that may arise" "This game was made by the Vellorian team"; do
-  echo "$text" | grep -qF "$expected" || e2e_fail "the splash does not show \"$expected\""
+# The call block pulses, so a screenshot may catch it dim: read fresh ones for a while. The frame
+# statistics panel (top-left, on by default) is cut off, as it confuses the page layout analysis.
+splash_missing() {
+  local text="$1" expected
+  for expected in "Press Any Key" "ENTER ROME" "epileptic seizures" "assume no responsibility for" \
+                  "health problems that may arise" "This game was made by the Vellorian team"; do
+    echo "$text" | grep -qF "$expected" || { echo "$expected"; return 0; }
+  done
+  echo "$text" | grep -qx "to" || { echo "to (on its own line)"; return 0; }
+  return 1
+}
+deadline=$((SECONDS + 30))
+while missing=$(splash_missing "$(e2e_ocr "$(e2e_screenshot splash)" 1280x672+0+48)"); do
+  [ $SECONDS -lt $deadline ] || e2e_fail "the splash does not show \"$missing\""
+  sleep 0.5
 done
-echo "$text" | grep -qx "to" || e2e_fail "the splash does not show \"to\" on its own line"
-echo "$text" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"
+e2e_ocr "$(e2e_screenshot splash)" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"
 
 # The secondary button neither dismisses the splash nor opens anything.
 xdotool mousemove 640 200 click 3
 sleep 2.5
 shot=$(e2e_screenshot after-right-click)
 menu_navigator_in "$shot" && e2e_fail "a right click dismissed the splash"
-e2e_ocr "$shot" | grep -qF "ENTER ROME" || e2e_fail "the splash changed after a right click"
+e2e_wait_text "ENTER ROME" 20 after-right-click
 
 start=$(date +%s%N)
 e2e_key space
