@@ -30,10 +30,13 @@ trap e2e_cleanup EXIT
 e2e_fail() { e2e_log "FAIL: $*"; exit 1; }
 
 # Starts Xvfb on a free display (default 1280x720) with openbox, and exports DISPLAY.
+# The server's key repeat starts only after 10 s: the game takes repeats as further presses (a menu
+# key toggles its screen again), and on a loaded machine xdotool's release of a tapped key can come
+# later than the usual 660 ms delay.
 e2e_start_display() {
   local size="${1:-1280x720}"
   local fd_file="$E2E_TMP/display"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -ardelay 10000 3>"$fd_file" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   for _ in $(seq 100); do [ -s "$fd_file" ] && break; sleep 0.1; done
   [ -s "$fd_file" ] || e2e_fail "Xvfb did not start"
