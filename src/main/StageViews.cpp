@@ -1,5 +1,6 @@
 #include "src/main/StageViews.hpp"
 
+#include "engine/platform/KeyModifiers.hpp"
 #include "src/stages/MenuStage.hpp"
 
 namespace game {
@@ -20,6 +21,8 @@ StageViews::StageViews()
 }
 
 void StageViews::handleEvent(const SDL_Event& event, bool pointerOverInterface) {
+    // Every key event counts for the modifiers, also those of the view that is not shown.
+    platform::noteKeyModifiers(event);
     const bool pointer = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
     if (pointer && pointerOverInterface) return;

@@ -157,6 +157,22 @@ TEST_F(CameraTest, ModifierSwapsOrbitAndPanButtons) {
     EXPECT_NEAR(glm::length(glm::vec3(controls.target())), 1.0f, 1e-4f);
 }
 
+TEST_F(CameraTest, APressIsJudgedByTheModifiersHeldWhenItHappened) {
+    // Ctrl down, button down, Ctrl up, all queued before the controls see them: the drag pans.
+    RTSCamera cam(view, RTSCameraParams{.position = glm::vec3(0, 20, 20)});
+    RTSControls controls(view, {.enableDamping = false});
+    view.runFrameUpdates(0.016);
+    const glm::vec3 before = cam.camera().position;
+    view.handleEvent(key(true, SDLK_LCTRL, KMOD_LCTRL));
+    view.handleEvent(viewtest::button(true, SDL_BUTTON_LEFT, 10, 10));
+    view.handleEvent(key(false, SDLK_LCTRL, KMOD_NONE));
+    view.handleEvent(viewtest::motion(90, 10));
+    view.handleEvent(viewtest::button(false, SDL_BUTTON_LEFT, 90, 10));
+    view.runFrameUpdates(0.016);
+    EXPECT_NEAR(glm::length(glm::vec3(controls.target())), 1.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(cam.camera().position - before), 1.0f, 1e-4f);
+}
+
 TEST_F(CameraTest, WheelZoomsByTheSquareOfPointNineFiveTowardTheCursor) {
     RTSCamera cam(view, RTSCameraParams{.position = glm::vec3(0, 20, 20)});
     RTSControls controls(view);

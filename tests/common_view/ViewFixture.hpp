@@ -1,20 +1,12 @@
 #pragma once
 // Builds SDL events and resets the process-wide holders for view tests.
+#include "engine/platform/KeyModifiers.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
 #include "state/Stores.hpp"
 
 #include <SDL2/SDL_events.h>
 
 namespace viewtest {
-
-inline void resetGlobals() {
-    state::resetStores();
-    game::CameraFocus::setPosition(glm::dvec3(0));
-    game::CameraFocus::setTarget(nullptr);
-    game::CameraZoom::setZoom(80);
-    game::CameraZoom::setMinZoom(25);
-    game::CameraZoom::setMaxZoom(160);
-}
 
 inline SDL_Event key(bool down, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
@@ -54,6 +46,16 @@ inline SDL_Event focusLost() {
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     return e;
+}
+
+inline void resetGlobals() {
+    state::resetStores();
+    platform::noteKeyModifiers(key(false, SDLK_UNKNOWN, KMOD_NONE));  // no modifier held
+    game::CameraFocus::setPosition(glm::dvec3(0));
+    game::CameraFocus::setTarget(nullptr);
+    game::CameraZoom::setZoom(80);
+    game::CameraZoom::setMinZoom(25);
+    game::CameraZoom::setMaxZoom(160);
 }
 
 } // namespace viewtest

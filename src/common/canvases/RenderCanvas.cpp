@@ -1,5 +1,6 @@
 #include "src/common/canvases/RenderCanvas.hpp"
 
+#include "engine/platform/KeyModifiers.hpp"
 #include "engine/render/PointerEvent.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/RenderTarget.hpp"
@@ -209,6 +210,7 @@ void RenderCanvas::renderInto(int width, int height) {
 }
 
 void RenderCanvas::handleEvent(const SDL_Event& e) {
+    platform::noteKeyModifiers(e);
     windowEvents_.emit(e);
     if (hidden_) return;
     float x = 0, y = 0;

@@ -1,5 +1,7 @@
 #include "src/common/controls/RTSControls.hpp"
 
+#include "engine/platform/KeyModifiers.hpp"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
@@ -51,10 +53,9 @@ void RTSControls::attach() {
 void RTSControls::onEvent(const SDL_Event& e, bool fromSurface) {
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
-        if (fromSurface) {
-            const SDL_Keymod mod = SDL_GetModState();
-            beginDrag(e.button.button, (mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI)) != 0, {float(e.button.x), float(e.button.y)});
-        }
+        if (fromSurface)
+            beginDrag(e.button.button, (platform::keyModifiers() & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI)) != 0,
+                      {float(e.button.x), float(e.button.y)});
         break;
     case SDL_MOUSEMOTION:
         // A drag follows the pointer anywhere, like a captured pointer.
