@@ -269,4 +269,26 @@ TEST_F(PackageFixture, AHundredReadingsLeaveNoEntryOrTextureBehind) {
     EXPECT_EQ(std::count_if(textures.begin(), textures.end(), [](auto& w) { return !w.expired(); }), 0);
 }
 
+TEST_F(PackageFixture, TheGeneratedTerrainPackageGivesBothFarMaps) {
+#ifndef VELLORIAN_TERRAIN_PACKAGE
+    GTEST_SKIP() << "this build generates no terrain package";
+#else
+    fs::copy_file(VELLORIAN_TERRAIN_PACKAGE, package());
+    PackageTexture albedo(ctx(), kAlbedo), normal(ctx(), kNormal);
+    for (int round = 0; round < 3; ++round) {  // read, then decode, then both ready
+        settle();
+        albedo.get();
+        normal.get();
+    }
+    for (PackageTexture* t : {&albedo, &normal}) {
+        auto got = t->get();
+        ASSERT_TRUE(got.ready) << t->asset();
+        ASSERT_NE(got.texture, t->emptyTexture()) << t->asset();
+        EXPECT_EQ(got.texture->desc().width, 1024) << t->asset();
+        EXPECT_EQ(got.texture->desc().height, 1024) << t->asset();
+    }
+    EXPECT_TRUE(log.messages().empty()) << ::testing::PrintToString(log.messages());
+#endif
+}
+
 } // namespace
