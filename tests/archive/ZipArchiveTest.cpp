@@ -94,6 +94,9 @@ TEST_F(ZipArchiveTest, RefusesHostileArchivesWithANamedCause) {
          ArchiveErrorCode::SizeMismatch},
         {"deflate bomb declaring 1000 bytes", patched({{"a.png", zeros}}, [](Bytes& z) { declareSize(z, 1000); }),
          ArchiveErrorCode::SizeMismatch},
+        {"damaged data (checksum)",
+         patched({{"a.png", small, false}}, [](Bytes& z) { *std::find(z.begin(), z.end(), std::uint8_t('x')) = 'y'; }),
+         ArchiveErrorCode::Corrupt},
         {"declares 300 MiB", patched({{"a.png", small}}, [](Bytes& z) { declareSize(z, 300 * archive::kMiB); }),
          ArchiveErrorCode::EntryTooLarge},
     };
