@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,14 @@ double residentMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// CPU time of all threads: on a loaded machine the hand-offs between the game thread, the reader
+// and the worker wait for the scheduler, so wall time alone overstates the work.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // A temporary install: bin/ (the resource directory) and packages/ with the generated package.
@@ -61,6 +70,7 @@ void BM_PackageReading(benchmark::State& state) {
     const int warmup = 10;
     double baseline = 0;
     int readings = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         std::vector<std::unique_ptr<game::PackageTexture>> maps;
         for (const auto& name : kFarMaps) maps.push_back(std::make_unique<game::PackageTexture>(services.context(), name));
@@ -77,6 +87,7 @@ void BM_PackageReading(benchmark::State& state) {
         if (++readings == warmup) baseline = residentMiB();
     }
     const double end = residentMiB();
+    state.counters["process_cpu_ms_per_reading"] = (processCpuMs() - cpuStart) / double(readings);
     state.counters["rss_after_10_MiB"] = baseline;
     state.counters["rss_end_MiB"] = end;
     state.counters["growth_KiB_per_reading"] =
@@ -90,6 +101,7 @@ BENCHMARK(BM_PackageReading)->Iterations(200)->Unit(benchmark::kMillisecond)->Us
 void BM_RawExtractAndDecode(benchmark::State& state) {
     std::ifstream in(VELLORIAN_TERRAIN_PACKAGE, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         auto out = archive::extractEntries(bytes, kFarMaps);
         for (auto& e : std::get<archive::Extracted>(out)) {
@@ -97,6 +109,7 @@ void BM_RawExtractAndDecode(benchmark::State& state) {
             benchmark::DoNotOptimize(std::get<assets::Image>(img).pixels.data());
         }
     }
+    state.counters["process_cpu_ms_per_reading"] = (processCpuMs() - cpuStart) / double(state.iterations());
 }
 BENCHMARK(BM_RawExtractAndDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
