@@ -256,6 +256,7 @@ TEST_F(PackageFixture, AHundredReadingsLeaveNoEntryOrTextureBehind) {
         PackageTexture texture(ctx(), kAlbedo);
         settle();
         texture.get();  // starts the decode
+        if (i % 10 == 9) continue;  // now and then the scene goes away while its texture decodes
         settle();
         auto got = texture.get();
         ASSERT_TRUE(got.ready);
@@ -263,7 +264,8 @@ TEST_F(PackageFixture, AHundredReadingsLeaveNoEntryOrTextureBehind) {
         textures.push_back(got.texture);
         urls.insert(texture.url());
     }
-    EXPECT_EQ(urls.size(), 100u) << "every reading makes new URLs";
+    settle();
+    EXPECT_EQ(urls.size(), 90u) << "every reading makes new URLs";
     EXPECT_EQ(services->resources().liveCount(), 0u);
     EXPECT_EQ(services->textures().size(), 0u);
     EXPECT_EQ(std::count_if(textures.begin(), textures.end(), [](auto& w) { return !w.expired(); }), 0);
