@@ -10,6 +10,11 @@ if(VELLORIAN_SANITIZE)
   target_link_options(vellorian_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(VELLORIAN_FUZZ)
+  target_compile_options(vellorian_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vellorian_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 # vellorian_module(<name> SOURCES ... DEPS ...): one static library per module, headers under its folder,
 # included as "<layer>/<module>/Header.hpp" from the project root.
 function(vellorian_module name)

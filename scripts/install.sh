@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Idempotent: does nothing when all are present,
-# and runs `apt-get update` once, only when something is missing.
+# Installs every Debian package the project needs (scripts/packages.txt, or the list file given).
+# Idempotent: does nothing when all are present, and runs `apt-get update` once, only when something
+# is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
+list="${1:-$here/packages.txt}"
+mapfile -t wanted < <(grep -v '^\s*#' "$list" | sed 's/\s.*//' | grep -v '^$')
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
