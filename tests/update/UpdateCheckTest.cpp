@@ -121,16 +121,20 @@ TEST_F(UpdateCheckTest, WithoutAServerNothingIsShownAndOneLineLogged) {
         std::string host;
         host::UpdateOutcome outcome;
         const char* logged;
+        std::string publicKey = "";  // empty: the test key
     };
     const Case cases[] = {
         {"none configured", "", host::UpdateOutcome::Off, "no update server is configured"},
         {"nobody listening", "127.0.0.1:1", host::UpdateOutcome::Failed, kFetchFailed},
         {"unknown name", "updates.invalid", host::UpdateOutcome::Failed, kFetchFailed},
+        {"unusable key", server_->host(), host::UpdateOutcome::Off, "the configured public key is not usable",
+         testing_support::base64("untrusted comment: x\nRWQ=\n")},
     };
     for (const auto& c : cases) {
         core::LogCapture log;
         auto s = settings();
         s.host = c.host;
+        if (!c.publicKey.empty()) s.publicKey = c.publicKey;
         EXPECT_EQ(host::runUpdateCheck(s, dialogs_), c.outcome) << c.name;
         ASSERT_EQ(log.messages().size(), 1u) << c.name;
         EXPECT_EQ(log.count(c.logged), 1u) << c.name << ": " << log.messages()[0];

@@ -1,3 +1,5 @@
+#include "engine/net/Minisign.hpp"
+#include "host/app/AppConfig.hpp"
 #include "host/update/ReleaseAnswer.hpp"
 #include "host/update/UpdateAddress.hpp"
 #include "host/update/UpdateCheck.hpp"
@@ -20,6 +22,20 @@ TEST(UpdateAddressTest, TheStoredTemplateDecodesAndTakesThisBuildsValues) {
 
     for (const char* bad : {"%", "%7", "%zz", "/a%G1"}) EXPECT_FALSE(host::percentDecode(bad)) << bad;
     EXPECT_EQ(host::percentDecode("a%2fb%2F"), "a/b/");
+}
+
+// A malformed built-in key or address would turn the check off in every shipped program.
+TEST(UpdateAddressTest, TheBuiltInSettingsAreUsable) {
+    const auto& u = host::kAppConfig.updater;
+    ASSERT_EQ(u.publicKey.size(), 152u);
+    const auto keyText = net::decodeBase64(u.publicKey);
+    ASSERT_TRUE(keyText);
+    std::string error;
+    EXPECT_TRUE(net::parseMinisignPublicKey(*keyText, error)) << error;
+    const auto path = host::percentDecode(u.endpointPath);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, "/vellorian/v1/{{target}}/{{arch}}/{{current_version}}");
+    EXPECT_TRUE(Semver::parse(host::kAppConfig.versionText));
 }
 
 TEST(SemverTest, ParsesOnlySemanticVersions) {
