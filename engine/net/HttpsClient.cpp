@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 
 namespace net {
 namespace {
@@ -36,7 +35,11 @@ bool parseUrl(const std::string& url, UrlParts& parts) {
     return get(CURLUPART_SCHEME, parts.scheme) && get(CURLUPART_HOST, parts.host);
 }
 
-bool sameHost(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+// Host names and schemes compare without regard to ASCII case.
+bool sameHost(const std::string& a, const std::string& b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 // State shared with libcurl's callbacks during one hop.
 struct Transfer {

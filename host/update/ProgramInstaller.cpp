@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace host {
@@ -48,10 +47,12 @@ EntryKind entryKind(zip_t* zip, zip_uint64_t index, const std::string& name) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(zip, index, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX) {
-        const mode_t mode = attributes >> 16;
-        const mode_t type = mode & S_IFMT;
-        if (type != 0 && type != S_IFREG && type != S_IFDIR) kind.refused = true;
-        if (type == S_IFDIR) kind.directory = true;
+        // Unix mode bits as the archive records them, whatever system unpacks it.
+        constexpr std::uint32_t kTypeMask = 0170000, kRegular = 0100000, kDirectory = 0040000;
+        const std::uint32_t mode = attributes >> 16;
+        const std::uint32_t type = mode & kTypeMask;
+        if (type != 0 && type != kRegular && type != kDirectory) kind.refused = true;
+        if (type == kDirectory) kind.directory = true;
         kind.executable = (mode & 0111) != 0;
     }
     return kind;
