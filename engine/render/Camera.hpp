@@ -13,6 +13,7 @@ struct Ray {
 
 class Camera : public Node {
 public:
+    NodeKind kind() const override { return NodeKind::Camera; }
     const glm::mat4& projection() const { return projection_; }
     glm::mat4 viewMatrix() const;
     // Camera's world -Z.

@@ -91,7 +91,7 @@ void Geometry::computeNormals() {
 
 const MeshBvh& Geometry::bvh() const {
     if (!bvh_ || bvhVersion_ != version_) {
-        bvh_ = std::make_unique<MeshBvh>(*this);
+        bvh_ = std::make_unique<MeshBvh>(*this, MeshBvhDesc{.memoryLimit = bvhMemoryLimit});
         bvhVersion_ = version_;
     }
     return *bvh_;

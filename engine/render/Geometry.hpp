@@ -59,8 +59,11 @@ public:
     // Smooth vertex normals from the triangles (area weighted).
     void computeNormals();
 
-    // The bounding-volume tree used for ray casts; built once per version on first use.
+    // The bounding-volume tree used for ray casts; built once per version on first use. It may be
+    // invalid (see MeshBvh::valid): ray casts then test each triangle.
     const MeshBvh& bvh() const;
+    // The most memory building that tree may take, in bytes (0: no limit).
+    std::size_t bvhMemoryLimit = 0;
     bool hasBvh() const { return bvh_ != nullptr && bvhVersion_ == version_; }
 
 private:

@@ -31,6 +31,7 @@ struct DirectionalShadow {
 class DirectionalLight : public Light {
 public:
     DirectionalLight() { position = {0, 1, 0}; }
+    NodeKind kind() const override { return NodeKind::DirectionalLight; }
     glm::vec3 targetPosition{0.0f};
     std::weak_ptr<Node> target;
     DirectionalShadow shadow;
@@ -43,12 +44,14 @@ public:
 class HemisphereLight : public Light {
 public:
     HemisphereLight() { position = {0, 1, 0}; }
+    NodeKind kind() const override { return NodeKind::HemisphereLight; }
     glm::vec3 groundColor{1.0f};
 };
 
 // Falls off with the inverse square of the distance; `distance` > 0 adds a smooth cut-off.
 class PointLight : public Light {
 public:
+    NodeKind kind() const override { return NodeKind::PointLight; }
     float distance = 0;
     float decay = 2;
 };

@@ -15,6 +15,9 @@ namespace render {
 
 enum class Side { Front, Back, Double };
 
+// What the renderer draws a material with: each kind has its own shader family.
+enum class MaterialKind { Standard, Basic, Line, Sky };
+
 // Lets a material's shader set its own uniforms at each draw.
 class UniformSetter {
 public:
@@ -31,6 +34,7 @@ public:
 class Material {
 public:
     virtual ~Material() = default;
+    virtual MaterialKind kind() const = 0;
     Side side = Side::Front;
     bool transparent = false;
     float opacity = 1;
@@ -45,19 +49,20 @@ public:
 //   normal map), vec2 vUv, vec3 vWorldPosition, vec3 vViewPosition, mat4 viewMatrix.
 // `declarations` go before main (uniforms, samplers, functions); `diffuseColor` runs right after
 // the base colour is known and may replace it; `normal` runs after normal mapping and may replace
-// the normal. Shaders are cached by `key`: two hooks with different code need different keys.
+// the normal. Programs are cached by the hook code itself; `key` only names the hooks in logs.
 struct ShaderHooks {
     std::string key;
     std::string declarations;
     std::string diffuseColor;
     std::string normal;
     std::function<void(UniformSetter&)> bind;
-    bool empty() const { return key.empty(); }
+    bool empty() const { return declarations.empty() && diffuseColor.empty() && normal.empty() && !bind; }
 };
 
 // Physically based metalness-roughness material.
 class StandardMaterial : public Material {
 public:
+    MaterialKind kind() const override { return MaterialKind::Standard; }
     glm::vec3 color{1.0f};
     std::shared_ptr<Texture> map, normalMap, aoMap, emissiveMap;
     glm::vec2 normalScale{1.0f};
@@ -75,6 +80,7 @@ public:
 // Unlit colour.
 class BasicMaterial : public Material {
 public:
+    MaterialKind kind() const override { return MaterialKind::Basic; }
     glm::vec3 color{1.0f};
     std::shared_ptr<Texture> map;
     bool vertexColors = false;
@@ -83,6 +89,7 @@ public:
 // Lines take their vertex colours and are shown exactly as given (no tone mapping).
 class LineMaterial : public Material {
 public:
+    MaterialKind kind() const override { return MaterialKind::Line; }
     LineMaterial() { toneMapped = false; }
     glm::vec3 color{1.0f};
     bool vertexColors = true;
@@ -91,6 +98,7 @@ public:
 // The Preetham daylight sky, drawn on the inside of a box around the origin at the far plane.
 class SkyMaterial : public Material {
 public:
+    MaterialKind kind() const override { return MaterialKind::Sky; }
     SkyMaterial() {
         side = Side::Back;
         depthWrite = false;

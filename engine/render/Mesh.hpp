@@ -12,6 +12,7 @@ class Mesh : public Node {
 public:
     Mesh() = default;
     Mesh(std::shared_ptr<Geometry> g, std::shared_ptr<Material> m) : geometry(std::move(g)), material(std::move(m)) {}
+    NodeKind kind() const override { return NodeKind::Mesh; }
     std::shared_ptr<Geometry> geometry;
     std::shared_ptr<Material> material;
     // Drawn after nodes with a lower order (within opaque and within transparent nodes).

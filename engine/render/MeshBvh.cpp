@@ -4,24 +4,39 @@
 
 #include <embree3/rtcore.h>
 #include <pmmintrin.h>
+#include <spdlog/spdlog.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
+#include <atomic>
+#include <sys/types.h>
 
 namespace render {
 
 namespace {
 
-// One Embree device for the whole process: creating one starts its thread pool.
-RTCDevice device() {
+// One Embree device for the whole process: creating one starts its thread pool. Null when Embree
+// cannot start (then every tree is invalid).
+RTCDevice sharedDevice() {
     static RTCDevice d = [] {
         RTCDevice dev = rtcNewDevice(nullptr);
-        if (!dev) throw std::runtime_error("Embree device could not be created");
+        if (!dev) spdlog::error("Ray-cast trees unavailable: the Embree device could not be created (error {})",
+                                int(rtcGetDeviceError(nullptr)));
         return dev;
     }();
     return d;
+}
+
+// Counts a limited build's memory; Embree cancels the build when this returns false.
+struct MemoryBudget {
+    std::atomic<std::int64_t> used{0};
+    std::int64_t limit = 0;
+};
+
+bool chargeMemory(void* budget, ssize_t bytes, bool) {
+    auto* b = static_cast<MemoryBudget*>(budget);
+    return b->used.fetch_add(std::int64_t(bytes)) + std::int64_t(bytes) <= b->limit;
 }
 
 // Embree asks for flush-to-zero and denormals-are-zero on every thread that builds or traces.
@@ -62,11 +77,36 @@ RTCRayHit makeRay(glm::vec3 o, glm::vec3 d, float near, float far) {
 
 struct MeshBvh::Impl {
     RTCScene scene = nullptr;
+    // A limited build has a device of its own, since Embree's memory monitor is per device.
+    RTCDevice ownDevice = nullptr;
+    MemoryBudget budget;
+
+    ~Impl() {
+        if (scene) rtcReleaseScene(scene);
+        if (ownDevice) rtcReleaseDevice(ownDevice);
+    }
+    void fail(RTCDevice dev, std::size_t triangles) {
+        const RTCError e = dev ? rtcGetDeviceError(dev) : RTC_ERROR_UNKNOWN;
+        spdlog::error("Ray-cast tree over {} triangles not built (Embree error {}{}); ray casts test each triangle",
+                      triangles, int(e), e == RTC_ERROR_OUT_OF_MEMORY ? ", out of memory" : "");
+        if (scene) rtcReleaseScene(scene);
+        scene = nullptr;
+    }
 };
 
-MeshBvh::MeshBvh(const Geometry& g) : impl_(new Impl) {
+MeshBvh::MeshBvh(const Geometry& g, const MeshBvhDesc& desc) : impl_(std::make_unique<Impl>()) {
     setFloatModes();
-    RTCDevice dev = device();
+    RTCDevice dev = sharedDevice();
+    if (desc.memoryLimit > 0) {
+        impl_->ownDevice = rtcNewDevice(nullptr);
+        dev = impl_->ownDevice;
+        impl_->budget.limit = std::int64_t(desc.memoryLimit);
+        if (dev) rtcSetDeviceMemoryMonitorFunction(dev, chargeMemory, &impl_->budget);
+    }
+    if (!dev) {
+        impl_->fail(nullptr, g.triangleCount());
+        return;
+    }
     impl_->scene = rtcNewScene(dev);
     rtcSetSceneBuildQuality(impl_->scene, RTC_BUILD_QUALITY_MEDIUM);
     // The compact layout builds about 15 % faster and takes less memory (fewer fresh pages to
@@ -76,10 +116,15 @@ MeshBvh::MeshBvh(const Geometry& g) : impl_(new Impl) {
     // Embree reads vertices 16 bytes at a time, so its own buffer (with its padding) is used.
     auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
                                                           3 * sizeof(float), std::max<std::size_t>(1, g.positions.size())));
-    if (!g.positions.empty()) std::memcpy(v, g.positions.data(), g.positions.size() * sizeof(glm::vec3));
     const std::size_t tris = g.triangleCount();
     auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
         geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), std::max<std::size_t>(1, tris)));
+    if (!v || !idx) {  // out of memory (or over the limit) already
+        rtcReleaseGeometry(geom);
+        impl_->fail(dev, tris);
+        return;
+    }
+    if (!g.positions.empty()) std::memcpy(v, g.positions.data(), g.positions.size() * sizeof(glm::vec3));
     if (tris == 0) {
         idx[0] = idx[1] = idx[2] = 0;
     } else if (g.indices.empty()) {
@@ -91,14 +136,15 @@ MeshBvh::MeshBvh(const Geometry& g) : impl_(new Impl) {
     rtcAttachGeometry(impl_->scene, geom);
     rtcReleaseGeometry(geom);
     rtcCommitScene(impl_->scene);
+    if (rtcGetDeviceError(dev) != RTC_ERROR_NONE) impl_->fail(dev, tris);
 }
 
-MeshBvh::~MeshBvh() {
-    if (impl_->scene) rtcReleaseScene(impl_->scene);
-    delete impl_;
-}
+MeshBvh::~MeshBvh() = default;
+
+bool MeshBvh::valid() const { return impl_->scene != nullptr; }
 
 std::optional<TriangleHit> MeshBvh::nearest(glm::vec3 o, glm::vec3 d, float near, float far) const {
+    if (!impl_->scene) return std::nullopt;
     setFloatModes();
     RTCIntersectContext ctx;
     rtcInitIntersectContext(&ctx);
@@ -109,8 +155,9 @@ std::optional<TriangleHit> MeshBvh::nearest(glm::vec3 o, glm::vec3 d, float near
 }
 
 std::vector<TriangleHit> MeshBvh::all(glm::vec3 o, glm::vec3 d, float near, float far) const {
-    setFloatModes();
     std::vector<TriangleHit> hits;
+    if (!impl_->scene) return hits;
+    setFloatModes();
     CollectContext ctx;
     rtcInitIntersectContext(&ctx.base);
     ctx.base.filter = collectAll;

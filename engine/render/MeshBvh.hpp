@@ -1,9 +1,13 @@
 #pragma once
 // A bounding-volume tree over a triangle geometry for fast ray casts (Embree 3), built once in the
-// constructor. Rays are in the geometry's local space.
+// constructor. Rays are in the geometry's local space. A tree that cannot be built (no Embree
+// device, out of memory, over the memory limit) is logged and left invalid: callers then test
+// triangle by triangle.
 #include <glm/vec3.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,13 +20,20 @@ struct TriangleHit {
     std::uint32_t triangle = 0;
 };
 
+struct MeshBvhDesc {
+    // The most memory the build may take, in bytes; 0: no limit.
+    std::size_t memoryLimit = 0;
+};
+
 class MeshBvh {
 public:
-    explicit MeshBvh(const Geometry& geometry);
+    explicit MeshBvh(const Geometry& geometry, const MeshBvhDesc& desc = {});
     ~MeshBvh();
     MeshBvh(const MeshBvh&) = delete;
     MeshBvh& operator=(const MeshBvh&) = delete;
 
+    // False when the tree could not be built; then no ray hits it.
+    bool valid() const;
     // Nearest hit at distance in [near, far]; `direction` must be of unit length.
     std::optional<TriangleHit> nearest(glm::vec3 origin, glm::vec3 direction, float near, float far) const;
     // Every hit in [near, far], nearest first.
@@ -30,7 +41,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace render

@@ -21,6 +21,9 @@ glm::vec3 eulerFromMatrix(const glm::mat4& rotation, EulerOrder order);
 
 struct PointerEvent;
 
+// The node types the renderer and the ray caster treat specially; everything else is a group.
+enum class NodeKind { Group, Mesh, Camera, DirectionalLight, PointLight, HemisphereLight };
+
 // Handlers a node can have for pointer input over the view; the view finds nodes by ray casting.
 struct PointerHandlers {
     std::function<void(PointerEvent&)> onPointerDown, onPointerUp, onClick, onPointerMove;
@@ -31,6 +34,7 @@ class Node : public std::enable_shared_from_this<Node> {
 public:
     Node() = default;
     virtual ~Node();
+    virtual NodeKind kind() const { return NodeKind::Group; }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 

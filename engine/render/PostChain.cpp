@@ -1,6 +1,7 @@
 #include "engine/render/PostChain.hpp"
 
 #include "engine/render/Color.hpp"
+#include "engine/render/gl/GlObjects.hpp"
 #include "engine/render/gl/Program.hpp"
 #include "engine/render/gl/Shaders.hpp"
 
@@ -41,11 +42,22 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
     if (!I.scene)
         I.scene = std::make_unique<RenderTarget>(
             RenderTargetDesc{I.width, I.height, ColorFormat::RGBA16F, I.desc.samples, true, true});
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
     std::vector<PostPass*> passes;
     for (auto& p : passes_) passes.push_back(p.get());
     if (passes.empty()) passes.push_back(&I.copy);
+    for (std::size_t i = 0; i + 1 < passes.size() && i < 2; ++i) {
+        auto& slot = i == 0 ? I.ping : I.pong;
+        if (!slot)
+            slot = std::make_unique<RenderTarget>(RenderTargetDesc{I.width, I.height, ColorFormat::RGBA16F, 0, false, true});
+    }
+    const bool buffersComplete = I.scene->complete() && (!I.ping || I.ping->complete()) && (!I.pong || I.pong->complete());
+    if (!buffersComplete) {
+        // Without its buffers the chain cannot run: the scene goes straight to the screen, with
+        // the materials' own tone mapping, rather than not at all. The targets logged why.
+        renderer.render(scene, camera, I.width, I.height);
+        return;
+    }
+    const gl::FramebufferScope screen;
     const PixelRect whole{0, 0, I.width, I.height};
     const bool local = std::all_of(passes.begin(), passes.end(), [](const PostPass* p) { return p->local(); });
     if (local) renderer.renderLocal(scene, camera, *I.scene, PostPass::kLocalMargin);
@@ -59,7 +71,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
     std::uint32_t input = I.scene->colorTexture();
     if (region != whole) {
         // What the passes make of the clear colour, everywhere they do not run.
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.previous());
         glViewport(0, 0, I.width, I.height);
         glm::vec3 c = srgbToLinear(glm::vec3(s.clearColor));
         if (s.toneMapping) c = acesFilmic(c, s.exposure);
@@ -79,21 +91,16 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
         PassOutput out{last, s.toneMapping, s.srgbOutput, s.exposure, region};
         RenderTarget* target = nullptr;
         if (!last) {
-            auto& slot = (i % 2 == 0) ? I.ping : I.pong;
-            if (!slot)
-                slot = std::make_unique<RenderTarget>(
-                    RenderTargetDesc{I.width, I.height, ColorFormat::RGBA16F, 0, false, true});
-            target = slot.get();
+            target = ((i % 2 == 0) ? I.ping : I.pong).get();
             target->bindForDrawing();
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+            glBindFramebuffer(GL_FRAMEBUFFER, screen.previous());
             glViewport(0, 0, I.width, I.height);
         }
         passes[i]->render(renderer, input, I.width, I.height, out);
         if (target) input = target->colorTexture();
     }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
     glEnable(GL_DEPTH_TEST);
 }
 

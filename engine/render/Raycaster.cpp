@@ -67,7 +67,7 @@ void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& o
         if (d < near || d > far) return;
         out.push_back({d, pw, &mesh, tri});
     };
-    if (g->triangleCount() >= kBvhTriangles) {
+    if (g->triangleCount() >= kBvhTriangles && g->bvh().valid()) {
         const MeshBvh& bvh = g->bvh();
         const float lnear = near * localLen, lfar = std::isinf(far) ? far : far * localLen;
         if (firstOnly) {
@@ -90,7 +90,7 @@ void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& o
 std::vector<RayHit> Raycaster::intersect(Node& node, bool recursive) const {
     std::vector<RayHit> hits;
     auto visit = [&](Node& n) {
-        if (auto* m = dynamic_cast<Mesh*>(&n)) intersectMesh(*m, false, hits);
+        if (n.kind() == NodeKind::Mesh) intersectMesh(static_cast<Mesh&>(n), false, hits);
     };
     if (recursive) node.traverseVisible(visit);
     else if (node.visible) visit(node);
@@ -101,7 +101,7 @@ std::vector<RayHit> Raycaster::intersect(Node& node, bool recursive) const {
 std::optional<RayHit> Raycaster::nearest(Node& node, bool recursive) const {
     std::vector<RayHit> hits;
     auto visit = [&](Node& n) {
-        if (auto* m = dynamic_cast<Mesh*>(&n)) intersectMesh(*m, true, hits);
+        if (n.kind() == NodeKind::Mesh) intersectMesh(static_cast<Mesh&>(n), true, hits);
     };
     if (recursive) node.traverseVisible(visit);
     else if (node.visible) visit(node);

@@ -1,7 +1,7 @@
 #pragma once
 // Ray casts against meshes: through a point of a camera's view or along any ray. Meshes with many
 // triangles are tested through their geometry's bounding-volume tree (built on the first cast),
-// small ones triangle by triangle. Only visible meshes are hit.
+// small ones (and big ones whose tree cannot be built) triangle by triangle. Only visible meshes are hit.
 #include "engine/render/Camera.hpp"
 #include "engine/render/Mesh.hpp"
 

@@ -3,7 +3,7 @@
 #include "engine/render/gl/GlObjects.hpp"
 
 #include <algorithm>
-#include <stdexcept>
+#include <spdlog/spdlog.h>
 
 namespace render {
 
@@ -18,6 +18,7 @@ struct RenderTarget::Impl {
     gl::Framebuffer drawFbo, readFbo;
     gl::Renderbuffer colorRb, depthRb;
     gl::TextureName texture, depthTexture, msTexture;
+    bool complete = false;
 
     void allocate() {
         GLint previous = 0;
@@ -67,8 +68,11 @@ struct RenderTarget::Impl {
                 glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, desc.width, desc.height);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb.get());
         }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("render target is incomplete");
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        complete = status == GL_FRAMEBUFFER_COMPLETE;
+        if (!complete)
+            spdlog::error("Render target {}x{} ({} samples) cannot be completed (GL status 0x{:x}); its view draws without it",
+                          desc.width, desc.height, desc.samples, status);
         // Making a target must not change where the caller draws.
         glBindFramebuffer(GL_FRAMEBUFFER, wasBound ? drawName() : GLuint(previous));
     }
@@ -85,6 +89,7 @@ RenderTarget::RenderTarget(const RenderTargetDesc& desc) : impl_(std::make_uniqu
 
 RenderTarget::~RenderTarget() = default;
 
+bool RenderTarget::complete() const { return impl_->complete; }
 int RenderTarget::width() const { return impl_->desc.width; }
 int RenderTarget::height() const { return impl_->desc.height; }
 int RenderTarget::samples() const { return impl_->desc.samples; }
@@ -109,12 +114,10 @@ void RenderTarget::resolve() const { resolve({0, 0, width(), height()}); }
 void RenderTarget::resolve(const PixelRect& area) const {
     const PixelRect r = area.clampedTo(width(), height());
     if (!impl_->drawFbo || r.empty()) return;
-    GLint previous = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    const gl::FramebufferScope restore;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->drawFbo.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->readFbo.get());
     glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
 std::uint32_t RenderTarget::colorTexture() const { return impl_->texture.get(); }

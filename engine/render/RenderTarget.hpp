@@ -1,6 +1,8 @@
 #pragma once
 // An off-screen framebuffer: one colour attachment (RGBA8 or half-float RGBA16F) and a depth
 // buffer, optionally multisampled (then resolve() copies the samples into the readable texture).
+// A target the GL cannot complete (too big, format not offered) is logged and reports
+// complete() == false; its owner draws without it.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -45,6 +47,8 @@ public:
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
+    // False when the GL could not complete the framebuffer at the current size.
+    bool complete() const;
     int width() const;
     int height() const;
     int samples() const;

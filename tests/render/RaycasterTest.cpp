@@ -1,3 +1,4 @@
+#include "engine/core/Log.hpp"
 #include "engine/render/MeshBvh.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/Scene.hpp"
@@ -96,4 +97,29 @@ TEST(RaycasterTest, ChangingTheGeometryRebuildsTheTree) {
     EXPECT_FALSE(g->hasBvh());
     EXPECT_FALSE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 100).has_value());
     EXPECT_TRUE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 1000).has_value());
+}
+
+// A tree that cannot be built (here: over its memory limit) is logged, and ray casts still find
+// the same hits by testing each triangle.
+TEST(RaycasterTest, BigMeshWhoseTreeCannotBeBuiltIsTestedTriangleByTriangle) {
+    core::LogCapture log;
+    auto limited = bumpyGrid(64);
+    limited->bvhMemoryLimit = 1024;
+    auto unlimited = bumpyGrid(64);
+    EXPECT_FALSE(limited->bvh().valid());
+    EXPECT_TRUE(unlimited->bvh().valid());
+    EXPECT_EQ(log.count("Ray-cast tree over"), 1u);
+    Scene a, b;
+    a.add(std::make_shared<Mesh>(limited, std::make_shared<BasicMaterial>()));
+    b.add(std::make_shared<Mesh>(unlimited, std::make_shared<BasicMaterial>()));
+    a.updateMatrixWorld();
+    b.updateMatrixWorld();
+    for (glm::vec3 origin : {glm::vec3(10, 50, 10), glm::vec3(33.3f, 50, 20.7f), glm::vec3(-100, 50, 0)}) {
+        const Raycaster rc(origin, {0, -1, 0});
+        const auto viaTriangles = rc.nearest(a), viaTree = rc.nearest(b);
+        ASSERT_EQ(viaTriangles.has_value(), viaTree.has_value()) << origin.x;
+        if (viaTree) {
+            EXPECT_NEAR(viaTriangles->distance, viaTree->distance, 1e-3f);
+        }
+    }
 }

@@ -1,4 +1,5 @@
 // Draws small scenes off-screen and checks what a player would see.
+#include "engine/core/Log.hpp"
 #include "engine/render/Color.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/Mesh.hpp"
@@ -6,6 +7,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SmaaPass.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
+#include "tests/support/ImageMatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -426,19 +428,73 @@ TEST_F(RendererGLTest, SmaaChainRunsOnlyAroundMeshesWithTheSameImage) {
     scene.add(far);
     const Image whole = shot();
     EXPECT_EQ(renderer.stats().covered.grown(PostPass::kLocalMargin).clampedTo(128, 128), (PixelRect{0, 0, 128, 128}));
-    int differing = 0, worst = 0;
-    for (int y = 40; y < 128; ++y)  // rows from the top: the far box lies in rows 0..4
-        for (int x = 0; x < 120; ++x)
-            for (int c = 0; c < 4; ++c) {
-                const int d = std::abs(local.at(x, y, c) - whole.at(x, y, c));
-                worst = std::max(worst, d);
-                differing += d > 1;
-            }
-    EXPECT_EQ(differing, 0);
-    EXPECT_LE(worst, 1);
+    // Rows from the top: the far box lies in rows 0..4, so it is left out.
+    EXPECT_TRUE(testsupport::imagesMatch(local, whole, {.max = 1, .mean = 1.0}, ImageRect{0, 40, 120, 88}));
     EXPECT_GT(local.at(32, 96, 0), 200) << "the box is drawn";
     EXPECT_NEAR(local.at(100, 100, 2), whole.at(100, 100, 2), 1) << "the clear colour comes out as through the passes";
     context->resize(64, 64);
 }
 
 } // namespace
+
+// Game code writes shader hooks: one that does not compile must cost its own material only. The
+// material shows in flat magenta, the compiler's message is logged, and the rest draws as before.
+TEST_F(RendererGLTest, HookThatDoesNotCompileDrawsTheFallbackAndLogsTheCompiler) {
+    core::LogCapture log;
+    Renderer renderer;
+    Scene scene;
+    auto broken = std::make_shared<StandardMaterial>();
+    broken->hooks.key = "broken-tint";
+    broken->hooks.diffuseColor = "diffuseColor.rgb *= undeclaredTint;\n";
+    auto left = std::make_shared<Mesh>(makePlane(32, 64), broken);
+    left->position.x = -16;
+    scene.add(left);
+    auto plain = std::make_shared<BasicMaterial>();
+    plain->color = glm::vec3(0.18f);
+    auto right = std::make_shared<Mesh>(makePlane(32, 64), plain);
+    right->position.x = 16;
+    scene.add(right);
+    auto cam = frontCamera(64, 64);
+    for (int frame = 0; frame < 2; ++frame) {
+        const Image img = draw(scene, *cam, renderer);
+        EXPECT_EQ(img.at(16, 32, 0), 255);
+        EXPECT_EQ(img.at(16, 32, 1), 0);
+        EXPECT_EQ(img.at(16, 32, 2), 255);
+        EXPECT_NEAR(img.at(48, 32, 0), 141, 1) << "the other material is unaffected";
+    }
+    EXPECT_EQ(log.count("undeclaredTint"), 1u) << "the compiler's message, logged once, not every frame";
+    EXPECT_EQ(log.count("broken-tint"), 1u);
+    // Fixing the hook code gives the material its own program back.
+    broken->hooks.diffuseColor = "diffuseColor.rgb *= vec3(1.0, 0.0, 0.0);\n";
+    auto hemi = std::make_shared<HemisphereLight>();
+    hemi->position = {0, 0, 1};
+    scene.add(hemi);
+    const Image fixed = draw(scene, *cam, renderer);
+    EXPECT_GT(fixed.at(16, 32, 0), 100);
+    EXPECT_LT(fixed.at(16, 32, 2), 10) << "red, no longer magenta";
+}
+
+// A buffer the GL cannot make (wider than any texture) is logged, and a post chain that needs it
+// draws the scene straight onto the screen instead.
+TEST_F(RendererGLTest, PostChainWithoutItsBuffersDrawsTheSceneDirectly) {
+    core::LogCapture log;
+    RenderTarget tooWide(RenderTargetDesc{.width = 1 << 20, .height = 4});
+    EXPECT_FALSE(tooWide.complete());
+    EXPECT_EQ(log.count("cannot be completed"), 1u);
+    RenderTarget fine(RenderTargetDesc{.width = 8, .height = 8});
+    EXPECT_TRUE(fine.complete());
+
+    Renderer renderer;
+    Scene scene;
+    auto mat = std::make_shared<BasicMaterial>();
+    mat->color = glm::vec3(0.18f);
+    scene.add(std::make_shared<Mesh>(makePlane(1 << 21, 200), mat));
+    auto cam = frontCamera(64, 64);
+    PostChain chain;
+    chain.setSize(1 << 20, 64);
+    context->bindScreen();
+    chain.render(renderer, scene, *cam);
+    const Image img = context->read();
+    EXPECT_NEAR(img.at(32, 32, 0), 141, 1);
+    EXPECT_EQ(img.at(32, 32, 3), 255);
+}

@@ -1,6 +1,8 @@
 #include "engine/render/gl/Program.hpp"
 
-#include <stdexcept>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace render::gl {
@@ -10,56 +12,59 @@ template <class GetIv, class GetLog>
 std::string infoLog(GLuint object, GetIv getiv, GetLog getLog) {
     GLint len = 0;
     getiv(object, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(std::size_t(len) + 1);
-    getLog(object, len, nullptr, log.data());
+    std::vector<char> log(std::size_t(std::max(len, 0)) + 1, '\0');
+    if (len > 0) getLog(object, len, nullptr, log.data());
     return log.data();
 }
-} // namespace
 
-GLuint compileShader(GLenum type, const std::string& source) {
+// The compiled shader, or 0 with `error` set to the compiler's log.
+GLuint compile(GLenum type, const std::string& source, std::string& error) {
     GLuint s = glCreateShader(type);
     const char* src = source.c_str();
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = infoLog(s, glGetShaderiv, glGetShaderInfoLog);
-        glDeleteShader(s);
-        throw std::runtime_error("shader compile failed: " + log);
-    }
-    return s;
+    if (ok) return s;
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader does not compile: " +
+            infoLog(s, glGetShaderiv, glGetShaderInfoLog);
+    glDeleteShader(s);
+    return 0;
 }
+} // namespace
 
 Program::Program(const std::string& vertex, const std::string& fragment) {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex);
-    GLuint fs = 0;
-    try {
-        fs = compileShader(GL_FRAGMENT_SHADER, fragment);
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error_);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, error_) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        spdlog::error("GL program not built: {}", error_);
+        return;
     }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glBindAttribLocation(p, 0, "position");
-    glBindAttribLocation(p, 1, "normal");
-    glBindAttribLocation(p, 2, "uv");
-    glBindAttribLocation(p, 3, "color");
-    glLinkProgram(p);
+    ProgramName p(glCreateProgram());
+    glAttachShader(p.get(), vs);
+    glAttachShader(p.get(), fs);
+    glBindAttribLocation(p.get(), 0, "position");
+    glBindAttribLocation(p.get(), 1, "normal");
+    glBindAttribLocation(p.get(), 2, "uv");
+    glBindAttribLocation(p.get(), 3, "color");
+    glLinkProgram(p.get());
     glDeleteShader(vs);
     glDeleteShader(fs);
-    name_ = ProgramName(p);
     GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("program link failed: " + infoLog(p, glGetProgramiv, glGetProgramInfoLog));
+    glGetProgramiv(p.get(), GL_LINK_STATUS, &ok);
+    if (!ok) {
+        error_ = "program does not link: " + infoLog(p.get(), glGetProgramiv, glGetProgramInfoLog);
+        spdlog::error("GL program not built: {}", error_);
+        return;
+    }
+    name_ = std::move(p);
 }
 
 GLint Program::location(const char* uniform) {
     auto it = locations_.find(uniform);
     if (it != locations_.end()) return it->second;
-    const GLint loc = glGetUniformLocation(name_.get(), uniform);
+    const GLint loc = name_ ? glGetUniformLocation(name_.get(), uniform) : -1;
     locations_.emplace(uniform, loc);
     return loc;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// A linked GLSL program with a uniform-location cache and the texture-unit bookkeeping of one draw.
-#include "engine/render/Material.hpp"
+// A linked GLSL program with a uniform-location cache.
 #include "engine/render/gl/GlObjects.hpp"
 
 #include <string>
@@ -10,17 +9,20 @@ namespace render::gl {
 
 class Program {
 public:
-    // Throws std::runtime_error with the compiler's log when a stage does not compile or link.
+    // Compiles and links. A stage that does not compile or a program that does not link leaves the
+    // program invalid (valid() is false, error() holds the driver's log) instead of throwing: game
+    // code writes shader hooks, and one mistake there must cost one material, not the game.
     Program(const std::string& vertex, const std::string& fragment);
+    bool valid() const { return bool(name_); }
+    const std::string& error() const { return error_; }
     GLuint id() const { return name_.get(); }
     GLint location(const char* uniform);
     void use() const { glUseProgram(name_.get()); }
 
 private:
     ProgramName name_;
+    std::string error_;
     std::unordered_map<std::string, GLint> locations_;
 };
-
-GLuint compileShader(GLenum type, const std::string& source);
 
 } // namespace render::gl

@@ -9,6 +9,7 @@ struct LightCounts {
     int shadows = 0;
     int point = 0;
     int hemisphere = 0;
+    bool operator==(const LightCounts&) const = default;
 };
 
 struct StandardVariant {

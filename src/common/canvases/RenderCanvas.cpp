@@ -186,6 +186,14 @@ void RenderCanvas::draw() {
             buffer_.x, buffer_.y, render::ColorFormat::RGBA8, chain_ ? 0 : kSamples, !chain_, true, true});
     slot->resize(buffer_.x, buffer_.y);
     auto& target = *slot;
+    if (!target.complete()) {
+        // No buffer of its own at this size (the target logged why): drawn straight onto the
+        // screen, with nothing kept in between.
+        gpu_->shown = nullptr;
+        gpu_->hasImage = false;
+        renderInto(buffer_.x, buffer_.y);
+        return;
+    }
     gpu_->shown = slot.get();
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);

@@ -1,0 +1,271 @@
+#include "engine/render/gl/GpuResources.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+
+namespace render::gl {
+
+namespace {
+
+// A big mesh re-laid for culling: triangles are binned by centroid into a grid over the two widest
+// axes of the bounds; each cell becomes one chunk with its own contiguous run of indices and of
+// vertices (vertices on cell borders are repeated). Keeping each chunk's vertices together matters:
+// a draw processes every vertex of its index range, not only the ones it uses.
+struct ChunkedMesh {
+    std::vector<glm::vec3> positions, normals, colors;
+    std::vector<glm::vec2> uvs;
+    std::vector<std::uint32_t> indices;
+    std::vector<Chunk> chunks;
+};
+
+ChunkedMesh buildChunks(const Geometry& g, std::size_t perChunk) {
+    const std::size_t tris = g.triangleCount();
+    const Box3& box = g.boundingBox();
+    const glm::vec3 ext = box.max - box.min;
+    int axes[3] = {0, 1, 2};
+    std::sort(axes, axes + 3, [&](int a, int b) { return ext[a] > ext[b]; });
+    const int ax = axes[0], ay = axes[1];
+    const int cellsPerSide = std::max(1, int(std::ceil(std::sqrt(double(tris) / double(perChunk)))));
+    const int cells = cellsPerSide * cellsPerSide;
+    auto cellOf = [&](glm::vec3 c) {
+        auto k = [&](int a) {
+            const float e = ext[a] > 0 ? (c[a] - box.min[a]) / ext[a] : 0.0f;
+            return std::clamp(int(e * float(cellsPerSide)), 0, cellsPerSide - 1);
+        };
+        return k(ay) * cellsPerSide + k(ax);
+    };
+    std::vector<std::uint32_t> cellOfTri(tris);
+    std::vector<std::size_t> starts(std::size_t(cells) + 1, 0);
+    for (std::size_t t = 0; t < tris; ++t) {
+        std::uint32_t a, b, c;
+        g.triangle(t, a, b, c);
+        cellOfTri[t] = std::uint32_t(cellOf((g.positions[a] + g.positions[b] + g.positions[c]) / 3.0f));
+        ++starts[cellOfTri[t] + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<std::uint32_t> order(tris);  // triangles grouped by cell
+    {
+        std::vector<std::size_t> cursor(starts.begin(), starts.end() - 1);
+        for (std::size_t t = 0; t < tris; ++t) order[cursor[cellOfTri[t]]++] = std::uint32_t(t);
+    }
+    ChunkedMesh out;
+    out.indices.reserve(tris * 3);
+    out.positions.reserve(g.positions.size() + g.positions.size() / 8);
+    std::vector<std::uint32_t> remap(g.positions.size(), 0), stamp(g.positions.size(), 0);
+    for (int cell = 0; cell < cells; ++cell) {
+        const std::size_t first = starts[std::size_t(cell)], last = starts[std::size_t(cell) + 1];
+        if (first == last) continue;
+        Chunk chunk;
+        chunk.first = GLsizei(out.indices.size());
+        chunk.vertexStart = std::uint32_t(out.positions.size());
+        const auto mark = std::uint32_t(cell + 1);
+        for (std::size_t i = first; i < last; ++i) {
+            std::uint32_t v[3];
+            g.triangle(order[i], v[0], v[1], v[2]);
+            for (std::uint32_t old : v) {
+                if (stamp[old] != mark) {
+                    stamp[old] = mark;
+                    remap[old] = std::uint32_t(out.positions.size());
+                    out.positions.push_back(g.positions[old]);
+                    if (!g.normals.empty()) out.normals.push_back(g.normals[old]);
+                    if (!g.uvs.empty()) out.uvs.push_back(g.uvs[old]);
+                    if (!g.colors.empty()) out.colors.push_back(g.colors[old]);
+                    chunk.box.expand(g.positions[old]);
+                }
+                out.indices.push_back(remap[old]);
+            }
+        }
+        chunk.count = GLsizei(out.indices.size()) - chunk.first;
+        chunk.vertexEnd = std::uint32_t(out.positions.size()) - 1;
+        out.chunks.push_back(chunk);
+    }
+    return out;
+}
+
+template <class T>
+void uploadAttribute(Buffer& buffer, GLuint location, const std::vector<T>& data, GLint components) {
+    if (data.empty()) {
+        buffer.reset();
+        glDisableVertexAttribArray(location);
+        return;
+    }
+    if (!buffer) buffer = makeBuffer();
+    glBindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+GLint glFilter(Filter f) {
+    switch (f) {
+    case Filter::Nearest: return GL_NEAREST;
+    case Filter::Linear: return GL_LINEAR;
+    case Filter::LinearMipmapLinear: return GL_LINEAR_MIPMAP_LINEAR;
+    }
+    return GL_LINEAR;
+}
+
+GLint glWrap(Wrap w) {
+    switch (w) {
+    case Wrap::Repeat: return GL_REPEAT;
+    case Wrap::ClampToEdge: return GL_CLAMP_TO_EDGE;
+    case Wrap::MirroredRepeat: return GL_MIRRORED_REPEAT;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+bool hasTextureStorage() {
+    static const bool has = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+    return has;
+}
+
+} // namespace
+
+GeometryGpu& GpuResources::geometry(const std::shared_ptr<Geometry>& g) {
+    GeometryGpu& gpu = geometries_[g.get()];
+    if (gpu.vao && gpu.version == g->version() && !gpu.owner.expired()) return gpu;
+    gpu.owner = g;
+    gpu.version = g->version();
+    if (!gpu.vao) gpu.vao = makeVertexArray();
+    glBindVertexArray(gpu.vao.get());
+    gpu.chunks.clear();
+    ChunkedMesh chunked;
+    const std::vector<std::uint32_t>* idx = &g->indices;
+    if (g->topology == Topology::Triangles && g->triangleCount() >= desc_.chunkTriangles) {
+        chunked = buildChunks(*g, std::max<std::size_t>(1, desc_.trianglesPerChunk));
+        gpu.chunks = std::move(chunked.chunks);
+        idx = &chunked.indices;
+        uploadAttribute(gpu.positions, 0, chunked.positions, 3);
+        uploadAttribute(gpu.normals, 1, chunked.normals, 3);
+        uploadAttribute(gpu.uvs, 2, chunked.uvs, 2);
+        uploadAttribute(gpu.colors, 3, chunked.colors, 3);
+    } else {
+        uploadAttribute(gpu.positions, 0, g->positions, 3);
+        uploadAttribute(gpu.normals, 1, g->normals, 3);
+        uploadAttribute(gpu.uvs, 2, g->uvs, 2);
+        uploadAttribute(gpu.colors, 3, g->colors, 3);
+    }
+    gpu.indexed = !idx->empty();
+    if (gpu.indexed) {
+        if (!gpu.indices) gpu.indices = makeBuffer();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx->size() * 4), idx->data(), GL_STATIC_DRAW);
+    }
+    gpu.elementCount = GLsizei(gpu.indexed ? idx->size() : g->positions.size());
+    glBindVertexArray(0);
+    return gpu;
+}
+
+void GpuResources::bindTexture(int unit, const std::shared_ptr<Texture>& t) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    if (!t) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
+    TextureGpu& gpu = textures_[t.get()];
+    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) upload(gpu, t);
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+}
+
+void GpuResources::upload(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
+    const TextureDesc& d = t->desc();
+    gpu.owner = t;
+    gpu.version = t->version();
+    gpu.name = makeTexture();  // immutable storage cannot be resized: a new name per upload
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    const std::size_t row = std::size_t(d.width) * 4;
+    const bool complete = d.width > 0 && d.height > 0 && d.rgba.size() >= row * std::size_t(d.height);
+    if (!complete) {
+        const std::uint8_t white[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        if (!d.rgba.empty()) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
+    } else {
+        std::vector<std::uint8_t> flipped;
+        const std::uint8_t* pixels = d.rgba.data();
+        if (d.flipY) {
+            flipped.resize(row * std::size_t(d.height));
+            for (int y = 0; y < d.height; ++y)
+                std::copy_n(d.rgba.data() + row * std::size_t(d.height - 1 - y), row, flipped.data() + row * std::size_t(y));
+            pixels = flipped.data();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const GLenum format = d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+        if (hasTextureStorage()) {
+            // Immutable storage is markedly faster to fill on the software renderer.
+            int levels = 1;
+            if (d.minFilter == Filter::LinearMipmapLinear)
+                while ((std::max(d.width, d.height) >> levels) > 0) ++levels;
+            glTexStorage2D(GL_TEXTURE_2D, levels, format, d.width, d.height);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        }
+    }
+    if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(d.magFilter == Filter::Nearest ? Filter::Nearest : Filter::Linear));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(d.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(d.wrapT));
+}
+
+void GpuResources::collectGarbage() {
+    std::erase_if(geometries_, [](const auto& e) { return e.second.owner.expired(); });
+    std::erase_if(textures_, [](const auto& e) { return e.second.owner.expired(); });
+}
+
+void drawGeometry(const GeometryGpu& gpu, GLenum mode, const glm::mat4& world, const Frustum* frustum,
+                  RenderStats& stats, const ChunkFilter& keep) {
+    glBindVertexArray(gpu.vao.get());
+    if (!gpu.indexed) {
+        glDrawArrays(mode, 0, gpu.elementCount);
+        ++stats.drawCalls;
+        stats.triangles += mode == GL_TRIANGLES ? std::uint64_t(gpu.elementCount / 3) : 0;
+        return;
+    }
+    if (gpu.chunks.empty() || !frustum) {
+        glDrawElements(mode, gpu.elementCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += mode == GL_TRIANGLES ? std::uint64_t(gpu.elementCount / 3) : 0;
+        return;
+    }
+    const Frustum local = frustum->toLocal(world);
+    GLsizei runFirst = 0, runCount = 0;
+    std::uint32_t runStart = 0, runEnd = 0;
+    auto flush = [&] {
+        if (runCount == 0) return;
+        glDrawRangeElements(mode, runStart, runEnd, runCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(std::uintptr_t(runFirst) * 4));
+        ++stats.drawCalls;
+        stats.triangles += std::uint64_t(runCount / 3);
+        runCount = 0;
+    };
+    for (const Chunk& c : gpu.chunks) {
+        if (keep && !keep(c)) {
+            flush();
+            continue;
+        }
+        if (!local.intersects(c.box)) {
+            ++stats.chunksCulled;
+            flush();
+            continue;
+        }
+        ++stats.chunksDrawn;
+        if (runCount > 0 && runFirst + runCount == c.first) {
+            runCount += c.count;
+            runEnd = c.vertexEnd;
+        } else {
+            flush();
+            runFirst = c.first;
+            runCount = c.count;
+            runStart = c.vertexStart;
+            runEnd = c.vertexEnd;
+        }
+    }
+    flush();
+}
+
+} // namespace render::gl

@@ -1,0 +1,151 @@
+#include "engine/render/gl/ShadowPass.hpp"
+
+#include "engine/render/gl/Shaders.hpp"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace render::gl {
+
+namespace {
+
+// The texels of a shadow map that a caster's bounding sphere can cover, with a texel of margin.
+TexelRect texelBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
+    const Sphere& s = m.geometry->boundingSphere();
+    if (s.radius < 0) return {};
+    const glm::mat4& world = m.worldMatrix();
+    const glm::vec3 c = glm::vec3(world * glm::vec4(s.center, 1));
+    const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                  glm::length(glm::vec3(world[2]))});
+    const float r = s.radius * scale;
+    const glm::vec4 clip = viewProj * glm::vec4(c, 1);
+    // Orthographic shadow cameras: the x and y scales of the projection give the radius in NDC.
+    const float rx = r * glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0]));
+    const float ry = r * glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1]));
+    auto toTexel = [](float ndc, int size) { return (ndc * 0.5f + 0.5f) * float(size); };
+    TexelRect t;
+    t.x0 = std::clamp(int(std::floor(toTexel(clip.x / clip.w - rx, w))) - 1, 0, w);
+    t.x1 = std::clamp(int(std::ceil(toTexel(clip.x / clip.w + rx, w))) + 1, 0, w);
+    t.y0 = std::clamp(int(std::floor(toTexel(clip.y / clip.w - ry, h))) - 1, 0, h);
+    t.y1 = std::clamp(int(std::ceil(toTexel(clip.y / clip.w + ry, h))) + 1, 0, h);
+    return t;
+}
+
+} // namespace
+
+ShadowMap& ShadowPass::mapFor(const DirectionalLight& light, std::uint64_t frame) {
+    ShadowMap& sm = maps_[&light];
+    sm.lastUsed = frame;
+    const int w = std::max(1, light.shadow.mapWidth), h = std::max(1, light.shadow.mapHeight);
+    if (sm.depth && sm.width == w && sm.height == h) return sm;
+    sm.depth = makeTexture();  // a map of another size is freed here
+    sm.width = w;
+    sm.height = h;
+    glBindTexture(GL_TEXTURE_2D, sm.depth.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    sm.fbo = makeFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sm.depth.get(), 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    sm.dirty = {};
+    return sm;
+}
+
+bool ShadowPass::underCasters(const Box3& box, const glm::mat4& toWorld, const FrameLights& lights) {
+    if (box.empty) return false;
+    Box3 world;
+    for (int i = 0; i < 8; ++i)
+        world.expand(glm::vec3(toWorld * glm::vec4((i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
+                                                           (i & 4) ? box.max.z : box.min.z, 1)));
+    for (int l = 0; l < lights.shadows; ++l) {
+        const auto& d = lights.directional[std::size_t(l)];
+        if (!d.shadow || d.shadow->dirty.empty()) continue;
+        // Lookups are offset along the normal by the normal bias.
+        const float reach = std::abs(d.light->shadow.normalBias);
+        const glm::vec3 lo = world.min - reach, hi = world.max + reach;
+        glm::vec2 uvLo(std::numeric_limits<float>::max()), uvHi(std::numeric_limits<float>::lowest());
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec4 s = d.shadowMatrix * glm::vec4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1);
+            uvLo = glm::min(uvLo, glm::vec2(s) / s.w);
+            uvHi = glm::max(uvHi, glm::vec2(s) / s.w);
+        }
+        // The soft filter reads up to 2 texels from the point; 3 keeps clear of rounding.
+        const TexelRect& c = d.shadow->dirty;
+        const float w = float(d.shadow->width), h = float(d.shadow->height);
+        if (uvHi.x >= float(c.x0 - 3) / w && uvLo.x <= float(c.x1 + 3) / w && uvHi.y >= float(c.y0 - 3) / h &&
+            uvLo.y <= float(c.y1 + 3) / h)
+            return true;
+    }
+    return false;
+}
+
+void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, RenderStats& stats,
+                        std::uint64_t frame) {
+    const FramebufferScope restore;
+    if (!depthProgram_) depthProgram_ = std::make_unique<Program>(depthVertex(), depthFragment());
+    for (int i = 0; i < lights.shadows; ++i) {
+        auto& entry = lights.directional[std::size_t(i)];
+        DirectionalLight& light = *entry.light;
+        ShadowMap& sm = mapFor(light, frame);
+        entry.shadow = &sm;
+        light.updateShadowCamera();
+        OrthographicCamera& cam = light.shadow.camera;
+        const glm::mat4 viewProj = cam.projection() * cam.viewMatrix();
+        const glm::mat4 bias(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 0.5f, 0, 0), glm::vec4(0, 0, 0.5f, 0),
+                             glm::vec4(0.5f, 0.5f, 0.5f, 1));
+        entry.shadowMatrix = bias * viewProj;
+        if (!light.shadow.autoUpdate && !light.shadow.needsUpdate) continue;
+        light.shadow.needsUpdate = false;
+        ++stats.shadowMaps;
+        glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
+        glViewport(0, 0, sm.width, sm.height);
+        const Frustum frustum(viewProj);
+        std::vector<Mesh*> casters;
+        TexelRect drawn;
+        for (Mesh* m : meshes) {
+            if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
+            if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) continue;
+            casters.push_back(m);
+            drawn.unite(texelBounds(*m, viewProj, sm.width, sm.height));
+        }
+        TexelRect clear = sm.dirty;
+        clear.unite(drawn);
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        if (!clear.empty()) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clear.x0, clear.y0, clear.x1 - clear.x0, clear.y1 - clear.y0);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        sm.dirty = drawn;
+        depthProgram_->use();
+        glUniformMatrix4fv(depthProgram_->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        for (Mesh* m : casters) {
+            setCulling(m->material->side, true);
+            glUniformMatrix4fv(depthProgram_->location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(m->worldMatrix()));
+            drawGeometry(gpu.geometry(m->geometry), GL_TRIANGLES, m->worldMatrix(), m->frustumCulled ? &frustum : nullptr,
+                     stats);
+        }
+    }
+}
+
+void ShadowPass::releaseUnused(std::uint64_t frame) {
+    std::erase_if(maps_, [frame](const auto& e) { return e.second.lastUsed + 2 < frame; });
+}
+
+} // namespace render::gl
