@@ -25,6 +25,7 @@ int buttonIndex(Uint8 sdlButton) {
 
 // What the current frame's run holds so far.
 struct InputFeed::Run {
+    std::bitset<512> keysRead;  // the keys ImGui reads as keys: its named keys and the modifiers
     std::bitset<512> keysChanged;
     std::bitset<5> buttonsChanged;
     bool modsRead = false;   // a key press, character, click or wheel turn read the modifiers
@@ -72,7 +73,9 @@ bool InputFeed::take(const SDL_Event& e, Run& run, ImGuiIO& io) {
         const bool changes = known && keys_[code] != down;
         const Uint16 mods = e.key.keysym.mod & kReadModifiers;
         const bool press = down && !(known && isModifierKey(static_cast<SDL_Scancode>(code)));
-        if (changes && run.keysChanged[code]) return false;
+        // A digit's press and release may share a frame: ImGui takes what it typed from the
+        // character, never from the key. A key it reads as a key must be seen down for a frame.
+        if (changes && run.keysChanged[code] && run.keysRead[code]) return false;
         if (mods != mods_ && run.modsRead) return false;
         if (press && run.pointerActed) return false;
         if (changes) {
@@ -132,6 +135,9 @@ bool InputFeed::take(const SDL_Event& e, Run& run, ImGuiIO& io) {
 const std::vector<SDL_Event>& InputFeed::feedFrame(ImGuiIO& io) {
     frame_.clear();
     Run run;
+    for (int code : io.KeyMap)
+        if (code >= 0 && code < static_cast<int>(keys_.size())) run.keysRead[code] = true;
+    for (int code = SDL_SCANCODE_LCTRL; code <= SDL_SCANCODE_RGUI; ++code) run.keysRead[code] = true;
     // An empty run takes any event, so every frame moves the queue on.
     while (!queue_.empty() && take(queue_.front(), run, io)) {
         frame_.push_back(queue_.front());

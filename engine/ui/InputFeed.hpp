@@ -10,8 +10,9 @@
 // one frame shows exactly as it happened; the rest waits for the next frames.
 //
 // A run ends before an event that would
-//  - change a key or a mouse button a second time (a tap becomes a press in one frame, the release
-//    in the next),
+//  - change a key that ImGui reads as a key (its named keys in io.KeyMap, the modifiers) or a mouse
+//    button a second time (a tap becomes a press in one frame, the release in the next); other
+//    keys, such as digits, type through their characters, so their taps share a frame,
 //  - change the modifiers after something that reads them (a key press, a character, a click, the
 //    wheel): that thing is seen with the modifiers of its own moment,
 //  - mix typing and clicking (a click that moves the focus, then digits: the digits go where the

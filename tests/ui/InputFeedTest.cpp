@@ -52,7 +52,12 @@ TEST_F(InputFeedTest, EachFrameTakesTheLongestRunOneFrameCanShow) {
     constexpr Uint16 ctrl = KMOD_LCTRL;
     struct Case { const char* what; std::vector<SDL_Event> events; std::vector<std::size_t> runs; };
     const Case cases[] = {
-        {"a tap: press, then release", {key(true, SDL_SCANCODE_B), key(false, SDL_SCANCODE_B)}, {1, 1}},
+        {"a tap of a key ImGui reads: press, then release",
+         {key(true, SDL_SCANCODE_BACKSPACE), key(false, SDL_SCANCODE_BACKSPACE)}, {1, 1}},
+        {"taps of keys that only type share a frame",
+         {key(true, SDL_SCANCODE_9), text("9"), key(false, SDL_SCANCODE_9), key(true, SDL_SCANCODE_0), text("0"),
+          key(false, SDL_SCANCODE_0), key(true, SDL_SCANCODE_0), text("0"), key(false, SDL_SCANCODE_0)},
+         {9}},
         {"Ctrl+A: Ctrl with A, the releases together",
          {key(true, SDL_SCANCODE_LCTRL, ctrl), key(true, SDL_SCANCODE_A, ctrl), key(false, SDL_SCANCODE_A, ctrl),
           key(false, SDL_SCANCODE_LCTRL)},
@@ -76,6 +81,7 @@ TEST_F(InputFeedTest, EachFrameTakesTheLongestRunOneFrameCanShow) {
     };
     for (const Case& c : cases) {
         ui::InputFeed feed;
+        ui::InputFeed::mapKeys(ImGui::GetIO());
         for (const SDL_Event& e : c.events) EXPECT_TRUE(feed.push(e));
         std::vector<std::size_t> runs;
         while (feed.pending() > 0 && runs.size() < 20) runs.push_back(feed.feedFrame(ImGui::GetIO()).size());
@@ -85,6 +91,7 @@ TEST_F(InputFeedTest, EachFrameTakesTheLongestRunOneFrameCanShow) {
 
 TEST_F(InputFeedTest, AFrameSeesTheStateAsOfItsRun) {
     ImGuiIO& io = ImGui::GetIO();
+    ui::InputFeed::mapKeys(io);
     ui::InputFeed feed;
     feed.push(key(true, SDL_SCANCODE_LCTRL, KMOD_LCTRL));
     feed.push(key(true, SDL_SCANCODE_A, KMOD_LCTRL));
