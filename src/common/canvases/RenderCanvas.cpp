@@ -1,13 +1,13 @@
 #include "src/common/canvases/RenderCanvas.hpp"
 
 #include "engine/platform/KeyModifiers.hpp"
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/PointerEvent.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/RenderTarget.hpp"
 #include "engine/render/ScreenBlit.hpp"
 #include "state/Stores.hpp"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -133,8 +133,7 @@ void RenderCanvas::resize(const ViewSize& size) {
 void RenderCanvas::frame(double dt, const ViewSize& size) {
     sinceRedraw_ += dt;
     if (size.width <= 0 || size.height <= 0) return;
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    const render::FramebufferScope screen;
     if (!renderer_) {
         renderer_ = std::make_unique<render::Renderer>(render::RendererDesc{});
         gpu_ = std::make_unique<Gpu>();
@@ -151,7 +150,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         invalidated_ = false;
         runUpdates(sinceRedraw_);
         sinceRedraw_ = 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        screen.rebind(drawable.x, drawable.y);
         renderInto(drawable.x, drawable.y);
         ++redraws_;
         gpu_->hasImage = false;
@@ -170,8 +169,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         // without running the updates, which only a redraw does.
         draw();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
-    glViewport(0, 0, drawable.x, drawable.y);
+    screen.rebind(drawable.x, drawable.y);
     if (!hidden_ && gpu_->hasImage && gpu_->shown) {
         const render::RenderTarget& img = *gpu_->shown;
         if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
@@ -195,12 +193,10 @@ void RenderCanvas::draw() {
         return;
     }
     gpu_->shown = slot.get();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const render::FramebufferScope restore;
     target.bindForDrawing();
     renderInto(target.width(), target.height());
     gpu_->hasImage = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
 void RenderCanvas::renderInto(int width, int height) {
