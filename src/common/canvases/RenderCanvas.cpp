@@ -51,7 +51,7 @@ RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
     });
 }
 
-RenderCanvas::~RenderCanvas() { *alive_ = false; }
+RenderCanvas::~RenderCanvas() = default;
 
 void RenderCanvas::setFrameloop(FrameLoopMode mode) {
     if (mode != frameloop_ && mode != FrameLoopMode::Never) invalidated_ = true;
@@ -69,9 +69,8 @@ core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> 
     const std::uint64_t id = nextId_++;
     cameras_.push_back({id, std::move(camera)});
     cameraChanged_.emit();
-    std::weak_ptr<bool> alive = alive_;
-    return core::Connection([this, alive, id] {
-        if (alive.expired()) return;
+    return core::Connection([this, alive = lifetime_.watch(), id] {
+        if (!alive.alive()) return;
         const bool wasCurrent = !cameras_.empty() && cameras_.back().id == id;
         std::erase_if(cameras_, [id](const CameraEntry& e) { return e.id == id; });
         if (wasCurrent) cameraChanged_.emit();
@@ -79,26 +78,12 @@ core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> 
 }
 
 core::Connection RenderCanvas::onUpdate(std::function<void(double)> update, UpdateOrder order) {
-    const std::uint64_t id = nextId_++;
-    updates_.push_back({id, order, std::make_shared<std::function<void(double)>>(std::move(update))});
-    std::weak_ptr<bool> alive = alive_;
-    return core::Connection([this, alive, id] {
-        if (alive.expired()) return;
-        std::erase_if(updates_, [id](const Update& u) { return u.id == id; });
-    });
+    return (order == UpdateOrder::Controls ? controlUpdates_ : updates_).add(std::move(update));
 }
 
 void RenderCanvas::runUpdates(double dt) {
-    // A snapshot, so that updates may add or remove updates; removed ones do not run.
-    std::vector<Update> order;
-    for (const auto& u : updates_)
-        if (u.order == UpdateOrder::Controls) order.push_back(u);
-    for (const auto& u : updates_)
-        if (u.order == UpdateOrder::Normal) order.push_back(u);
-    for (const auto& u : order) {
-        const bool still = std::any_of(updates_.begin(), updates_.end(), [&](const Update& x) { return x.id == u.id; });
-        if (still) (*u.fn)(dt);
-    }
+    controlUpdates_.call(dt);
+    updates_.call(dt);
 }
 
 glm::ivec2 RenderCanvas::bufferSizeFor(const ViewSize& size, double resolution) {
