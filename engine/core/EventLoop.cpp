@@ -15,22 +15,28 @@ std::uint32_t indexOf(std::uint64_t id) { return static_cast<std::uint32_t>(id &
 std::uint32_t generationOf(std::uint64_t id) { return static_cast<std::uint32_t>(id >> 32); }
 } // namespace
 
-Timer::Timer(Timer&& o) noexcept : loop_(std::exchange(o.loop_, nullptr)), id_(o.id_) {}
+Timer::Timer(Timer&& o) noexcept
+    : loop_(std::exchange(o.loop_, nullptr)), loopAlive_(std::move(o.loopAlive_)), id_(o.id_) {}
 
 Timer& Timer::operator=(Timer&& o) noexcept {
     if (this != &o) {
         cancel();
         loop_ = std::exchange(o.loop_, nullptr);
+        loopAlive_ = std::move(o.loopAlive_);
         id_ = o.id_;
     }
     return *this;
 }
 
 void Timer::cancel() {
-    if (auto* loop = std::exchange(loop_, nullptr)) loop->cancel(id_);
+    if (auto* l = loop()) l->cancel(id_);
+    loop_ = nullptr;
 }
 
-bool Timer::active() const { return loop_ && loop_->isActive(id_); }
+bool Timer::active() const {
+    const EventLoop* l = loop();
+    return l && l->isActive(id_);
+}
 
 EventLoop::EventLoop(Clock& clock) : clock_(clock), previous_(g_current) { g_current = this; }
 
@@ -68,7 +74,7 @@ Timer EventLoop::schedule(double ms, double periodMs, Task task) {
     ++activeCount_;
     const auto id = makeId(index, s.generation);
     queue_.push({nowMs() + ms, nextOrder_++, id});
-    return Timer(this, id);
+    return Timer(this, lifetime_.watch(), id);
 }
 
 EventLoop::Slot* EventLoop::slotFor(std::uint64_t id) {

@@ -11,6 +11,7 @@
 //  - a timer created while timers are dispatched fires at the earliest in the next turn;
 //  - repeating periods are at least 1 ms.
 #include "engine/core/Clock.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/core/Signal.hpp"
 
 #include <cstdint>
@@ -45,8 +46,11 @@ public:
 
 private:
     friend class EventLoop;
-    Timer(EventLoop* loop, std::uint64_t id) : loop_(loop), id_(id) {}
+    Timer(EventLoop* loop, Lifetime::Watch loopAlive, std::uint64_t id) : loop_(loop), loopAlive_(std::move(loopAlive)), id_(id) {}
+    // The loop, or null once detached; a handle that outlives its loop is inert (loopAlive_ says).
+    EventLoop* loop() const { return loop_ && loopAlive_.alive() ? loop_ : nullptr; }
     EventLoop* loop_ = nullptr;
+    Lifetime::Watch loopAlive_;
     std::uint64_t id_ = 0;
 };
 
@@ -118,6 +122,7 @@ private:
     const Slot* slotFor(std::uint64_t id) const;
 
     Clock& clock_;
+    Lifetime lifetime_;  // lets timer handles that outlive the loop know it is gone
     std::deque<Slot> slots_;  // a deque: a running callback's slot never moves when timers are added
     std::vector<std::uint32_t> freeSlots_;
     std::priority_queue<Due, std::vector<Due>, std::greater<>> queue_;

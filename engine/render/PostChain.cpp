@@ -1,5 +1,6 @@
 #include "engine/render/PostChain.hpp"
 
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/Color.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 #include "engine/render/gl/Program.hpp"
@@ -57,7 +58,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
         renderer.render(scene, camera, I.width, I.height);
         return;
     }
-    const gl::FramebufferScope screen;
+    const FramebufferScope screen;
     const PixelRect whole{0, 0, I.width, I.height};
     const bool local = std::all_of(passes.begin(), passes.end(), [](const PostPass* p) { return p->local(); });
     if (local) renderer.renderLocal(scene, camera, *I.scene, PostPass::kLocalMargin);
@@ -71,8 +72,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
     std::uint32_t input = I.scene->colorTexture();
     if (region != whole) {
         // What the passes make of the clear colour, everywhere they do not run.
-        glBindFramebuffer(GL_FRAMEBUFFER, screen.previous());
-        glViewport(0, 0, I.width, I.height);
+        screen.rebind(I.width, I.height);
         glm::vec3 c = srgbToLinear(glm::vec3(s.clearColor));
         if (s.toneMapping) c = acesFilmic(c, s.exposure);
         if (s.srgbOutput) c = linearToSrgb(c);
@@ -94,8 +94,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
             target = ((i % 2 == 0) ? I.ping : I.pong).get();
             target->bindForDrawing();
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, screen.previous());
-            glViewport(0, 0, I.width, I.height);
+            screen.rebind(I.width, I.height);
         }
         passes[i]->render(renderer, input, I.width, I.height, out);
         if (target) input = target->colorTexture();

@@ -1,5 +1,6 @@
 #include "engine/render/RenderTarget.hpp"
 
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 
 #include <algorithm>
@@ -114,7 +115,7 @@ void RenderTarget::resolve() const { resolve({0, 0, width(), height()}); }
 void RenderTarget::resolve(const PixelRect& area) const {
     const PixelRect r = area.clampedTo(width(), height());
     if (!impl_->drawFbo || r.empty()) return;
-    const gl::FramebufferScope restore;
+    const FramebufferScope restore;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->drawFbo.get());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, impl_->readFbo.get());
     glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);

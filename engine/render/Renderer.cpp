@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.hpp"
 
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/Color.hpp"
 #include "engine/render/Frustum.hpp"
 #include "engine/render/Light.hpp"
@@ -224,14 +225,14 @@ void Renderer::render(Scene& scene, Camera& camera, int width, int height) {
 }
 
 void Renderer::render(Scene& scene, Camera& camera, RenderTarget& target) {
-    const gl::FramebufferScope restore;
+    const FramebufferScope restore;
     target.bindForDrawing();
     impl_->renderScene(scene, camera, false, target.width(), target.height());
     target.resolve();
 }
 
 void Renderer::renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin) {
-    const gl::FramebufferScope restore;
+    const FramebufferScope restore;
     target.bindForDrawing();
     impl_->renderScene(scene, camera, false, target.width(), target.height(), std::max(0, margin));
     target.resolve(impl_->stats.covered.grown(std::max(0, margin)));

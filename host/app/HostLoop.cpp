@@ -4,6 +4,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Window.hpp"
+#include "engine/render/FramebufferScope.hpp"
 #include "host/app/AppConfig.hpp"
 #include "host/app/HostServices.hpp"
 #include "host/update/BackgroundUpdateCheck.hpp"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <epoxy/gl.h>
 #include <filesystem>
 #include <spdlog/spdlog.h>
 
@@ -165,9 +165,7 @@ int runApplication() {
             if (root) {
                 loop.dispatch([&] { root->drawFrame(dt); });
             } else {
-                glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
-                glClearColor(0, 0, 0, 1);
-                glClear(GL_COLOR_BUFFER_BIT);
+                render::clearViewport(window.drawableWidth(), window.drawableHeight(), {0, 0, 0, 1}, false);
             }
             window.swap();
         }

@@ -1,12 +1,12 @@
 #include "src/main/App.hpp"
 
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "src/main/Campaigns.hpp"
 #include "src/main/KeyNames.hpp"
 #include "src/stages/MainLoading.hpp"
 #include "state/Stores.hpp"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 namespace game {
@@ -90,12 +90,10 @@ void App::drawFrame(double dt) {
     if (firstFrameShown_ && !menu_) buildStages();
     if (splash_ && state::stores().init->initialized) splash_.reset();
 
-    glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render::clearViewport(context_.window.drawableWidth(), context_.window.drawableHeight(), {0, 0, 0, 1});
     if (views_) {
         views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
-        glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
+        render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());
     }
 
     overlay_.beginFrame(dt);

@@ -64,6 +64,23 @@ TEST_F(LoopFixture, DestroyingOrCancellingTheHandleStopsTheTimer) {
     EXPECT_EQ(loop.activeTimers(), 0u);
 }
 
+// A unit may hold a timer longer than the loop lives (the loop of a test, or the game's at exit):
+// the handle then does nothing; the sanitizer run checks that it touches no freed memory.
+TEST(Timer, HandleThatOutlivesItsLoopIsInert) {
+    core::ManualClock clock;
+    core::Timer kept, moved;
+    {
+        core::EventLoop loop(clock);
+        kept = loop.setInterval(10, [] {});
+        moved = loop.setTimeout(10, [] {});
+        EXPECT_TRUE(kept.active());
+    }
+    EXPECT_FALSE(kept.active());
+    kept.cancel();
+    core::Timer other(std::move(moved));
+    EXPECT_FALSE(other.active());
+}
+
 TEST_F(LoopFixture, CallbackMayScheduleManyTimersAndStillUseItsCaptures) {
     std::vector<core::Timer> made;
     std::string name = "spawner";

@@ -1,4 +1,5 @@
 #include "engine/core/Log.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/core/Signal.hpp"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,45 @@ TEST(Signal, ConnectionOutlivingTheSignalIsHarmless) {
     EXPECT_TRUE(static_cast<bool>(c));
     c.reset();
     EXPECT_FALSE(static_cast<bool>(c));
+}
+
+// The list under the signal: callbacks added during a call wait for the next; one that removes
+// itself and another in the same call leaves the rest in order.
+TEST(CallbackList, AdditionsWaitForTheNextCallAndRemovalsTakeEffectAtOnce) {
+    core::CallbackList<std::vector<int>&> list;
+    std::vector<core::Connection> extra;
+    core::Connection a, b, c;
+    a = list.add([&](std::vector<int>& out) {
+        out.push_back(1);
+        extra.push_back(list.add([](std::vector<int>& o) { o.push_back(4); }));
+    });
+    b = list.add([&](std::vector<int>& out) {
+        out.push_back(2);
+        b.reset();  // itself: the callback being run stays valid until it returns
+        c.reset();
+    });
+    c = list.add([](std::vector<int>& out) { out.push_back(3); });
+    std::vector<int> first, second;
+    list.call(first);
+    EXPECT_EQ(first, (std::vector<int>{1, 2}));
+    list.call(second);
+    EXPECT_EQ(second, (std::vector<int>{1, 4}));
+    EXPECT_EQ(list.size(), 3u);
+}
+
+TEST(Lifetime, WatchesReportTheOwnerGone) {
+    core::Lifetime::Watch early, late;
+    {
+        core::Lifetime owner;
+        late = owner.watch();
+        EXPECT_TRUE(late.alive());
+        core::Lifetime ended;
+        early = ended.watch();
+        ended.end();
+        EXPECT_FALSE(early.alive());
+    }
+    EXPECT_FALSE(late.alive());
+    EXPECT_FALSE(core::Lifetime::Watch().alive());
 }
 
 TEST(LogCapture, SeesMessagesLoggedWhileItLives) {

@@ -54,19 +54,4 @@ inline TextureName makeTexture() { GLuint n = 0; glGenTextures(1, &n); return Te
 inline Framebuffer makeFramebuffer() { GLuint n = 0; glGenFramebuffers(1, &n); return Framebuffer(n); }
 inline Renderbuffer makeRenderbuffer() { GLuint n = 0; glGenRenderbuffers(1, &n); return Renderbuffer(n); }
 
-// Puts back, when it goes away, the framebuffer bound when it was made (and binds `fbo` meanwhile
-// when one is given): a pass that draws elsewhere leaves the caller's target as it found it.
-class FramebufferScope {
-public:
-    FramebufferScope() { glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_); }
-    explicit FramebufferScope(GLuint fbo) : FramebufferScope() { glBindFramebuffer(GL_FRAMEBUFFER, fbo); }
-    ~FramebufferScope() { glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_)); }
-    FramebufferScope(const FramebufferScope&) = delete;
-    FramebufferScope& operator=(const FramebufferScope&) = delete;
-    GLuint previous() const { return GLuint(previous_); }
-
-private:
-    GLint previous_ = 0;
-};
-
 } // namespace render::gl

@@ -1,5 +1,6 @@
 #include "engine/render/gl/ShadowPass.hpp"
 
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/gl/Shaders.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
@@ -95,7 +96,7 @@ bool ShadowPass::underCasters(const Box3& box, const glm::mat4& toWorld, const F
 
 void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, RenderStats& stats,
                         std::uint64_t frame) {
-    const FramebufferScope restore;
+    const render::FramebufferScope restore;
     if (!depthProgram_) depthProgram_ = std::make_unique<Program>(depthVertex(), depthFragment());
     for (int i = 0; i < lights.shadows; ++i) {
         auto& entry = lights.directional[std::size_t(i)];

@@ -1,13 +1,13 @@
 #include "src/common/canvases/RenderCanvas.hpp"
 
 #include "engine/platform/KeyModifiers.hpp"
+#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/PointerEvent.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/RenderTarget.hpp"
 #include "engine/render/ScreenBlit.hpp"
 #include "state/Stores.hpp"
 
-#include <epoxy/gl.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
     });
 }
 
-RenderCanvas::~RenderCanvas() { *alive_ = false; }
+RenderCanvas::~RenderCanvas() = default;
 
 void RenderCanvas::setFrameloop(FrameLoopMode mode) {
     if (mode != frameloop_ && mode != FrameLoopMode::Never) invalidated_ = true;
@@ -69,9 +69,8 @@ core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> 
     const std::uint64_t id = nextId_++;
     cameras_.push_back({id, std::move(camera)});
     cameraChanged_.emit();
-    std::weak_ptr<bool> alive = alive_;
-    return core::Connection([this, alive, id] {
-        if (alive.expired()) return;
+    return core::Connection([this, alive = lifetime_.watch(), id] {
+        if (!alive.alive()) return;
         const bool wasCurrent = !cameras_.empty() && cameras_.back().id == id;
         std::erase_if(cameras_, [id](const CameraEntry& e) { return e.id == id; });
         if (wasCurrent) cameraChanged_.emit();
@@ -79,26 +78,12 @@ core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> 
 }
 
 core::Connection RenderCanvas::onUpdate(std::function<void(double)> update, UpdateOrder order) {
-    const std::uint64_t id = nextId_++;
-    updates_.push_back({id, order, std::make_shared<std::function<void(double)>>(std::move(update))});
-    std::weak_ptr<bool> alive = alive_;
-    return core::Connection([this, alive, id] {
-        if (alive.expired()) return;
-        std::erase_if(updates_, [id](const Update& u) { return u.id == id; });
-    });
+    return (order == UpdateOrder::Controls ? controlUpdates_ : updates_).add(std::move(update));
 }
 
 void RenderCanvas::runUpdates(double dt) {
-    // A snapshot, so that updates may add or remove updates; removed ones do not run.
-    std::vector<Update> order;
-    for (const auto& u : updates_)
-        if (u.order == UpdateOrder::Controls) order.push_back(u);
-    for (const auto& u : updates_)
-        if (u.order == UpdateOrder::Normal) order.push_back(u);
-    for (const auto& u : order) {
-        const bool still = std::any_of(updates_.begin(), updates_.end(), [&](const Update& x) { return x.id == u.id; });
-        if (still) (*u.fn)(dt);
-    }
+    controlUpdates_.call(dt);
+    updates_.call(dt);
 }
 
 glm::ivec2 RenderCanvas::bufferSizeFor(const ViewSize& size, double resolution) {
@@ -133,8 +118,7 @@ void RenderCanvas::resize(const ViewSize& size) {
 void RenderCanvas::frame(double dt, const ViewSize& size) {
     sinceRedraw_ += dt;
     if (size.width <= 0 || size.height <= 0) return;
-    GLint screen = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+    const render::FramebufferScope screen;
     if (!renderer_) {
         renderer_ = std::make_unique<render::Renderer>(render::RendererDesc{});
         gpu_ = std::make_unique<Gpu>();
@@ -151,7 +135,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         invalidated_ = false;
         runUpdates(sinceRedraw_);
         sinceRedraw_ = 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+        screen.rebind(drawable.x, drawable.y);
         renderInto(drawable.x, drawable.y);
         ++redraws_;
         gpu_->hasImage = false;
@@ -170,8 +154,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         // without running the updates, which only a redraw does.
         draw();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
-    glViewport(0, 0, drawable.x, drawable.y);
+    screen.rebind(drawable.x, drawable.y);
     if (!hidden_ && gpu_->hasImage && gpu_->shown) {
         const render::RenderTarget& img = *gpu_->shown;
         if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
@@ -195,12 +178,10 @@ void RenderCanvas::draw() {
         return;
     }
     gpu_->shown = slot.get();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    const render::FramebufferScope restore;
     target.bindForDrawing();
     renderInto(target.width(), target.height());
     gpu_->hasImage = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
 void RenderCanvas::renderInto(int width, int height) {

@@ -13,6 +13,8 @@
 // the seconds since the previous redraw: controls first, then the others in registration order.
 // The drawing buffer is the view's size times the settings store's `renderResolution` times the
 // pixel ratio (clamped to 1..2), stretched over the whole view.
+#include "engine/core/CallbackList.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/PostChain.hpp"
@@ -103,11 +105,6 @@ public:
 
 private:
     struct Gpu;
-    struct Update {
-        std::uint64_t id;
-        UpdateOrder order;
-        std::shared_ptr<std::function<void(double)>> fn;
-    };
     struct CameraEntry {
         std::uint64_t id;
         std::shared_ptr<render::Camera> camera;
@@ -123,7 +120,8 @@ private:
     std::shared_ptr<render::Scene> scene_;
     std::shared_ptr<render::PerspectiveCamera> ownCamera_;
     std::vector<CameraEntry> cameras_;
-    std::vector<Update> updates_;
+    // Orbit controls run before every other update, each list in the order of creation.
+    core::CallbackList<double> controlUpdates_, updates_;
     std::uint64_t nextId_ = 1;
     bool invalidated_ = true;
     double sinceRedraw_ = 0;
@@ -139,7 +137,7 @@ private:
     core::Signal<const SDL_Event&> surfaceEvents_, windowEvents_;
     core::Connection resolutionWatch_;
     std::vector<std::weak_ptr<render::Node>> pressed_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    core::Lifetime lifetime_;  // for camera handles that outlive the view
 };
 
 } // namespace game
