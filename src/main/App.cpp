@@ -41,8 +41,10 @@ constexpr std::string_view kPreloadedModels[] = {
 };
 
 App::App(HostContext& context)
-    : context_(context), loader_(context.assets, context.loop), overlay_(overlayDesc(context)) {
+    : context_(context), loader_(context.assets, context.loop), sounds_(context.assets), overlay_(overlayDesc(context)) {
     loader_.preloadModels(kPreloadedModels);
+    // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
+    sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);
 }
 
@@ -57,7 +59,7 @@ App::~App() {
 void App::buildStages() {
     views_ = std::make_unique<StageViews>();
     game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
-    menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
+    menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }
 
