@@ -94,7 +94,8 @@ void App::drawFrame(double dt) {
     glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (views_) {
+    // The splash covers the whole window with its opaque gradient: nothing beneath it is drawn.
+    if (views_ && !splash_) {
         views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
         glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
     }
@@ -104,9 +105,13 @@ void App::drawFrame(double dt) {
     if (!menu_) {
         MainLoading::draw(window);
     } else {
-        game_->drawInterface(window);
-        menu_->draw(window);
-        if (splash_) splash_->draw(window);
+        // Under the opaque splash the stages draw nothing: their pixels would all be covered.
+        if (splash_) {
+            splash_->draw(window);
+        } else {
+            game_->drawInterface(window);
+            menu_->draw(window);
+        }
         if (state::stores().settings->debug) stats_.draw();
     }
     overlay_.endFrame();
