@@ -57,7 +57,7 @@ App::~App() {
 }
 
 void App::buildStages() {
-    views_ = std::make_unique<StageViews>();
+    views_ = std::make_unique<StageViews>(&loader_);
     game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
     menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();

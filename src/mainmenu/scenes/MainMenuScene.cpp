@@ -2,6 +2,8 @@
 
 #include "engine/render/Color.hpp"
 #include "engine/render/Geometry.hpp"
+#include "engine/render/SmaaPass.hpp"
+#include "state/Stores.hpp"
 
 #include <spdlog/spdlog.h>
 
@@ -66,6 +68,12 @@ bool MainMenuScene::riseCamera(glm::vec3& position) {
     return true;
 }
 
+bool MainMenuScene::assetsSettled(assets::AssetLoader& loader) {
+    const auto pending = [](const auto& handle) { return handle->state() == assets::LoadState::Pending; };
+    return !pending(loader.model(kCliffModel)) && !pending(loader.texture(kCliffColor)) &&
+           !pending(loader.texture(kCliffNormal)) && !pending(loader.texture(kCliffAo));
+}
+
 MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader)
     : view_(view),
       camera_(view, RTSCameraParams{.position = kCameraPosition, .rotation = glm::vec3(0.0f), .zoom = kCameraZoom}),
@@ -97,10 +105,28 @@ MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader)
     if (model_->state() == assets::LoadState::Pending) settled_.push_back(model_->whenSettled([this] { buildCliff(); }));
     buildCliff();
 
-    update_ = view_.onUpdate([this](double) { frame(); });
+    // After the camera's own watch, so the combined chain is the one the view draws through.
+    auto& settings = state::stores().settings;
+    smaaWatch_ = state::watch({&settings}, [&settings] { return settings->smaa; }, [this] { buildChain(); });
+    buildChain();
+    update_ = view_.onUpdate([this](double dt) { frame(dt); });
+}
+
+void MainMenuScene::buildChain() {
+    if (chain_ && view_.postChain() == chain_.get()) view_.setPostChain(nullptr);
+    // One sample: the soft backdrop needs no multisampling, and SMAA smooths the cliff's edge when on.
+    chain_ = std::make_unique<render::PostChain>(render::PostChainDesc{.samples = 0});
+    if (state::stores().settings->smaa) chain_->add(std::make_unique<render::SmaaPass>());
+    auto grade = std::make_unique<render::ContrastNoisePass>(
+        render::ContrastNoiseDesc{.brightness = 0, .contrast = kContrast, .noiseOpacity = kNoiseOpacity});
+    grade_ = grade.get();
+    chain_->add(std::move(grade));
+    view_.setPostChain(chain_.get());
+    view_.invalidate();
 }
 
 MainMenuScene::~MainMenuScene() {
+    if (view_.postChain() == chain_.get()) view_.setPostChain(nullptr);
     wall_->removeFromParent();
     title_->removeFromParent();
     if (cliff_) cliff_->removeFromParent();
@@ -138,7 +164,8 @@ void MainMenuScene::buildCliff() {
     view_.invalidate();
 }
 
-void MainMenuScene::frame() {
+void MainMenuScene::frame(double dt) {
+    grade_->advance(dt);
     if (swelling_) {
         glm::vec3 s = title_->scale;
         swelling_ = swellTitle(s);
