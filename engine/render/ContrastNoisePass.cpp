@@ -35,6 +35,9 @@ std::string fragment(const PassOutput& out, bool contrast, bool noise) {
     if (noise)
         s += "    float n = grain(gl_FragCoord.xy / resolution * (1.0 + time));\n"
              "    x = mix(x, dodge(x, vec4(n, n, n, x.a)), noiseOpacity);\n";
+    // Contrast pushes dark linear colour below zero, where an 8-bit output would clamp; tone
+    // mapping mixes channels, so clamp first or a dark red turns blue.
+    s += "    x.rgb = max(x.rgb, vec3(0.0));\n";
     if (out.toScreen && out.toneMapping) s += "    x.rgb = acesFilmicToneMapping(x.rgb);\n";
     if (out.toScreen && out.srgb) s += "    x = sRGBTransferOETF(x);\n";
     s += "    fragColor = vec4(x.rgb, clamp(x.a, 0.0, 1.0));\n}\n";
