@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # CPU share of the whole game process on still screens, under Xvfb at 60 Hz: the splash, then the
-# menu (over whatever stands in its view: the loading cube until the backdrop is ready, then the
-# backdrop). Prints cores used (user + system time over wall time) for each, the frame rate that the
+# menu, first over the loading cube and then over the backdrop once it has loaded. Prints cores used (user + system time over wall time) for each, the frame rate that the
 # statistics panel shows (on by default), and the share at 60 frames a second from the CPU time per
 # frame: on a machine busy with other work the game may not reach 60 Hz, which hides its true cost.
 #   bench/process/cpu_share.sh build/bin/vellorian [seconds per sample, default 10]
@@ -37,6 +36,15 @@ menu_wait_word "ENTER" 60 splash >/dev/null
 echo "splash: $(share splash)"
 e2e_key space
 menu_wait_word "Settings" 60 menu >/dev/null
-echo "menu (first ${SECONDS_PER_SAMPLE} s after it shows): $(share menu1)"
-echo "menu (next ${SECONDS_PER_SAMPLE} s): $(share menu2)"
-grep -i 'backdrop' "$GAME_LOG" || true
+echo "menu over the loading cube: $(share cube)"
+# Then over the backdrop, once its warm wall replaces the cube (big maps take a while to decode).
+wall() {
+  convert "$1" -crop 400x200+440+200 +repage -scale 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:
+}
+deadline=$((SECONDS + 300))
+while read -r r b <<<"$(wall "$(e2e_screenshot backdrop)")"; [ "$r" -lt 120 ] || [ "$r" -lt $((b + 40)) ]; do
+  [ $SECONDS -lt $deadline ] || e2e_fail "the backdrop did not appear"
+  sleep 1
+done
+sleep 2
+echo "menu over the backdrop: $(share backdrop)"
