@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.hpp"
 #include "engine/render/Geometry.hpp"
+#include "engine/render/Light.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/glm.hpp>
@@ -56,6 +57,42 @@ std::vector<std::size_t> CloudPuffs::backToFront(glm::vec3 center, glm::vec3 cam
     return order;
 }
 
+glm::vec3 litFacingColor(render::Node& scene, const glm::mat3& cameraRotation, glm::vec3 base) {
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const glm::vec3 n = glm::normalize(cameraRotation[2]);  // toward the eye, for every fragment
+    const glm::vec3 v = n;
+    // Roughness 1 (no derivative widening can raise it further): alpha = a2 = 1.
+    const float a2 = 1;
+    const glm::vec3 f0(0.04f);
+    glm::vec3 diffuse(0.0f), specular(0.0f);
+    scene.traverse([&](render::Node& node) {
+        if (!node.visible) return;
+        if (auto* d = dynamic_cast<render::DirectionalLight*>(&node)) {
+            d->updateWorldFromRoot();
+            if (auto t = d->target.lock()) t->updateWorldFromRoot();
+            const glm::vec3 l = glm::normalize(d->worldPosition() - d->targetWorldPosition());
+            const float nl = glm::clamp(glm::dot(n, l), 0.0f, 1.0f);
+            const glm::vec3 e = nl * d->color * d->intensity;
+            const glm::vec3 h = glm::normalize(l + v);
+            const float nv = glm::clamp(glm::dot(n, v), 0.0f, 1.0f);
+            const float nh = glm::clamp(glm::dot(n, h), 0.0f, 1.0f);
+            const float vh = glm::clamp(glm::dot(v, h), 0.0f, 1.0f);
+            const float dTerm = a2 / (kPi * std::pow(nh * nh * (a2 - 1) + 1, 2.0f));
+            const float vis = 0.5f / std::max(nl * std::sqrt(a2 + (1 - a2) * nv * nv) + nv * std::sqrt(a2 + (1 - a2) * nl * nl), 1e-6f);
+            const float sg = std::exp2((-5.55473f * vh - 6.98316f) * vh);
+            const glm::vec3 fresnel = f0 * (1 - sg) + glm::vec3(sg);
+            specular += e * fresnel * vis * dTerm;
+            diffuse += e * base / kPi;
+        } else if (auto* hl = dynamic_cast<render::HemisphereLight*>(&node)) {
+            hl->updateWorldFromRoot();
+            const glm::vec3 up = glm::normalize(hl->worldPosition());
+            const float w = 0.5f * glm::dot(n, up) + 0.5f;
+            diffuse += glm::mix(hl->groundColor, hl->color, w) * hl->intensity * base / kPi;
+        }
+    });
+    return diffuse + specular;
+}
+
 std::shared_ptr<render::Texture> makePuffTexture(int size) {
     render::TextureDesc d;
     d.width = d.height = size;
@@ -88,14 +125,12 @@ CloudVolume::CloudVolume(RenderCanvas& view, render::Node& parent, const CloudVo
     parent.add(group_);
     auto puffImage = makePuffTexture();
     auto quad = render::makePlane(1, 1);
+    color_ = params.color;
     for (std::size_t i = 0; i < motion_.puffs().size(); ++i) {
-        auto m = std::make_shared<render::StandardMaterial>();
+        auto m = std::make_shared<render::BasicMaterial>();
         m->map = puffImage;
-        m->color = params.color;
         m->transparent = true;
         m->depthWrite = false;
-        m->roughness = 1;
-        m->metalness = 0;
         m->side = render::Side::Double;
         auto mesh = std::make_shared<render::Mesh>(quad, m);
         mesh->name = "cloud puff";
@@ -123,6 +158,9 @@ void CloudVolume::follow(double dt) {
     const glm::mat4 camRotation(glm::mat3(glm::normalize(glm::vec3(camWorld[0])), glm::normalize(glm::vec3(camWorld[1])),
                                           glm::normalize(glm::vec3(camWorld[2]))));
     const auto order = motion_.backToFront(center, eye);
+    render::Node* root = group_.get();
+    while (root->parent()) root = root->parent();
+    const glm::vec3 lit = litFacingColor(*root, glm::mat3(camRotation), color_);
     for (std::size_t rank = 0; rank < order.size(); ++rank) {
         const std::size_t i = order[rank];
         const CloudPuff& p = motion_.puffs()[i];
@@ -132,6 +170,7 @@ void CloudVolume::follow(double dt) {
         q.rotation = render::eulerFromMatrix(glm::rotate(camRotation, p.roll, glm::vec3(0, 0, 1)), render::EulerOrder::XYZ);
         q.renderOrder = int(rank);
         materials_[i]->opacity = p.opacity;
+        materials_[i]->color = lit;
     }
 }
 

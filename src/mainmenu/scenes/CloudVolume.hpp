@@ -8,6 +8,8 @@
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/Node.hpp"
+
+#include <glm/mat3x3.hpp>
 #include "src/common/canvases/RenderCanvas.hpp"
 
 #include <glm/vec3.hpp>
@@ -63,6 +65,12 @@ private:
     double time_ = 0;
 };
 
+// The colour a rough (roughness 1, metalness 0), camera-facing flat surface of base colour `base`
+// takes from the scene's directional and hemisphere lights under an orthographic camera whose
+// world orientation is `cameraRotation`: the standard material's diffuse and specular terms,
+// which are the same over the whole quad because its normal is the view direction.
+glm::vec3 litFacingColor(render::Node& scene, const glm::mat3& cameraRotation, glm::vec3 base);
+
 // The soft, round, white puff on a transparent background that every cloud draws with: a
 // radial falloff with a little low-frequency unevenness, premultiplied-friendly (white RGB).
 std::shared_ptr<render::Texture> makePuffTexture(int size = 128);
@@ -85,7 +93,10 @@ private:
     CloudPuffs motion_;
     std::shared_ptr<render::Node> group_;
     std::vector<std::shared_ptr<render::Mesh>> quads_;
-    std::vector<std::shared_ptr<render::StandardMaterial>> materials_;
+    // Lit once per redraw on the CPU: a full lit shader on every puff pixel cost more than the
+    // whole rest of the menu frame on a software renderer, for one colour per quad.
+    std::vector<std::shared_ptr<render::BasicMaterial>> materials_;
+    glm::vec3 color_;
     core::Connection update_;
 };
 
