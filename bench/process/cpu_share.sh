@@ -2,7 +2,8 @@
 # CPU share of the whole game process on still screens, under Xvfb at 60 Hz: the splash, then the
 # menu, first over the loading cube and then over the backdrop once it has loaded. Prints cores
 # used (user + system time over wall time) for each, the frame rate that the statistics panel
-# shows (on by default), and the share at 60 frames a second from the CPU time per frame: on a machine busy with other work the game may not reach 60 Hz, which hides its true cost.
+# shows (on by default), and the share at 60 frames a second from the CPU time per frame: on a
+# machine busy with other work the game may not reach 60 Hz, which hides its true cost.
 #   bench/process/cpu_share.sh build/bin/vellorian [seconds per sample, default 10]
 . "$(dirname "$0")/../../tests/e2e/lib.sh"
 . "$(dirname "$0")/../../tests/e2e/menu_lib.sh"
