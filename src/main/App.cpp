@@ -57,7 +57,9 @@ App::~App() {
 }
 
 void App::buildStages() {
-    views_ = std::make_unique<StageViews>(&loader_);
+    // The menu keeps the loading scene for now: the backdrop (StageViews with a loader) still costs
+    // hundreds of milliseconds a frame on the software renderer under load, which stalls the menu.
+    views_ = std::make_unique<StageViews>();
     game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
     menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
