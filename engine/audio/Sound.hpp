@@ -1,13 +1,14 @@
 #pragma once
-// One playable sound: decoded once from a WAV in memory, then played, paused, resumed, looped and
-// turned up or down without interrupting it. A new sound is paused at its beginning.
+// One playable sound: an instance over decoded samples (SoundData), played, paused, resumed, looped
+// and turned up or down without interrupting it. A new sound is paused at its beginning. Sounds
+// over the same data play independently, each on its own mixer channel with its own gain.
+#include "engine/audio/SoundData.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-
-struct Mix_Chunk;
 
 namespace audio {
 
@@ -15,6 +16,8 @@ class Sound {
 public:
     // Decodes `wav` now. A sound that cannot be decoded still exists; play() then says why.
     static std::shared_ptr<Sound> fromWav(std::span<const std::uint8_t> wav);
+    // A new instance over samples decoded before; never null (null data cannot play).
+    static std::shared_ptr<Sound> fromData(std::shared_ptr<const SoundData> data);
     // A sound that cannot play, for a source that could not be found or read.
     static std::shared_ptr<Sound> unavailable(std::string why);
 
@@ -34,18 +37,21 @@ public:
     // Linear gain from 0 to 1 (clamped); takes effect at once, also while playing.
     void setGain(double gain);
     double gain() const { return gain_; }
-    // The gain the mixer applies now, 0..1 in the mixer's steps; -1 when nothing was decoded.
+    // The gain the mixer applies to this sound, 0..1 in the mixer's steps (also before it plays);
+    // -1 when nothing was decoded.
     double mixerGain() const;
     // How many times playback began at the start (resuming does not count).
     int starts() const { return starts_; }
-    bool decoded() const { return chunk_ != nullptr; }
+    bool decoded() const { return data_ && data_->decoded(); }
+    const std::shared_ptr<const SoundData>& data() const { return data_; }
 
 private:
     Sound() = default;
     bool onChannel() const;
 
-    Mix_Chunk* chunk_ = nullptr;
-    std::string error_;
+    static int mixerVolume(double gain);
+
+    std::shared_ptr<const SoundData> data_;
     int channel_ = -1;
     bool loop_ = false;
     double gain_ = 1;

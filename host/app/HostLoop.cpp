@@ -55,6 +55,9 @@ platform::WindowDesc windowDesc() {
         .visible = w.visible,
         .focused = w.focused,
         .iconRgba = windowIcon(),
+        // Multisampling the window would multiply the cost of every clear, interface pixel and
+        // resolve on a software renderer; the 3D views multisample their own buffers where it pays.
+        .samples = 0,
     };
 }
 

@@ -42,8 +42,10 @@ constexpr std::string_view kPreloadedModels[] = {
 
 App::App(HostContext& context)
     : context_(context), loader_(context.assets, context.loop),
-      packages_(context.loop, context.host, &context.assets), overlay_(overlayDesc(context)) {
+      packages_(context.loop, context.host, &context.assets), sounds_(context.assets), overlay_(overlayDesc(context)) {
     loader_.preloadModels(kPreloadedModels);
+    // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
+    sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);
 }
 
@@ -56,9 +58,11 @@ App::~App() {
 }
 
 void App::buildStages() {
+    // The menu keeps the loading scene for now: the backdrop (StageViews with a loader) still costs
+    // hundreds of milliseconds a frame on the software renderer under load, which stalls the menu.
     views_ = std::make_unique<StageViews>();
     game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context()});
-    menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
+    menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }
 
@@ -91,7 +95,8 @@ void App::drawFrame(double dt) {
     if (splash_ && state::stores().init->initialized) splash_.reset();
 
     render::clearViewport(context_.window.drawableWidth(), context_.window.drawableHeight(), {0, 0, 0, 1});
-    if (views_) {
+    // The splash covers the whole window with its opaque gradient: nothing beneath it is drawn.
+    if (views_ && !splash_) {
         views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
         render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());
     }
@@ -101,9 +106,13 @@ void App::drawFrame(double dt) {
     if (!menu_) {
         MainLoading::draw(window);
     } else {
-        game_->drawInterface(window);
-        menu_->draw(window);
-        if (splash_) splash_->draw(window);
+        // Under the opaque splash the stages draw nothing: their pixels would all be covered.
+        if (splash_) {
+            splash_->draw(window);
+        } else {
+            game_->drawInterface(window);
+            menu_->draw(window);
+        }
         if (state::stores().settings->debug) stats_.draw();
     }
     overlay_.endFrame();

@@ -6,6 +6,7 @@
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/ui/Overlay.hpp"
+#include "src/common/audio/SoundBank.hpp"
 #include "src/common/interfaces/FrameStatsPanel.hpp"
 #include "src/common/loaders/PackageServices.hpp"
 #include "src/main/GameRoot.hpp"
@@ -37,6 +38,7 @@ private:
     assets::AssetLoader loader_;      // models and textures, cached by key for the whole run
     PackageServices packages_;        // package entries and the texture cache by URL
     audio::AudioDevice audioDevice_;  // before every sound, gone after the last
+    SoundBank sounds_;                // decoded once for the run, shared by every stage and scene
     ui::Overlay overlay_;
     CampaignRegistry registry_;
     std::unique_ptr<StageViews> views_;

@@ -14,9 +14,11 @@ FrameLoopMode toFrameLoopMode(FrameLoop f) {
     return FrameLoopMode::Never;
 }
 
-StageViews::StageViews()
+StageViews::StageViews(assets::AssetLoader* loader)
     : gameView_({.frameloop = FrameLoopMode::Never}), menuView_({.frameloop = FrameLoopMode::Never}) {
-    menuBackdrop_ = std::make_unique<CanvasLoading>(menuView_);
+    menuLoading_ = std::make_unique<CanvasLoading>(menuView_);
+    backdropLoader_ = loader;
+    if (loader) MainMenuScene::assetsSettled(*loader);  // starts the loads now
     clockUpdate_ = gameView_.onUpdate([this](double dt) { clock_.update(dt, GameStage::paused()); });
 }
 
@@ -34,6 +36,14 @@ void StageViews::draw(double dt, const ViewSize& size, const GameStage& game) {
     // The loading scene stands in the game view while the chosen campaign loads.
     if (game.loading() && !gameLoading_) gameLoading_ = std::make_unique<CanvasLoading>(gameView_);
     if (!game.loading() && gameLoading_) gameLoading_.reset();
+
+    // The backdrop's scene is made once its assets have loaded (the cliff model is preloaded at
+    // start), and then replaces the loading scene for the rest of the run.
+    if (backdropLoader_ && !menuBackdrop_ && MainMenuScene::assetsSettled(*backdropLoader_)) {
+        menuLoading_.reset();
+        menuBackdrop_ = std::make_unique<MainMenuScene>(menuView_, *backdropLoader_);
+        menuView_.invalidate();
+    }
 
     gameView_.setFrameloop(toFrameLoopMode(GameStage::frameLoop()));
     menuView_.setFrameloop(toFrameLoopMode(MenuStage::frameLoop()));

@@ -1,12 +1,13 @@
 #pragma once
 // The two 3D views of the stages and what stands in them: the game stage's view holds the chosen
 // campaign's scene (with the loading scene standing in while it loads), the menu stage's view the
-// backdrop (the loading scene until a backdrop exists). The game view also advances the game clock,
+// backdrop (the loading scene until its models and maps have loaded). The game view also advances the game clock,
 // before any campaign's own updates, and not while the game is paused. The stages decide how each view runs; this
 // drives the views each frame in stacking order.
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/common/clock/ClockUpdater.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
+#include "src/mainmenu/scenes/MainMenuScene.hpp"
 #include "src/stages/GameStage.hpp"
 
 #include <memory>
@@ -15,7 +16,8 @@ namespace game {
 
 class StageViews {
 public:
-    StageViews();
+    // Without a loader the menu view keeps the loading scene (tools and tests without assets).
+    explicit StageViews(assets::AssetLoader* loader = nullptr);
 
     RenderCanvas& gameView() { return gameView_; }
     RenderCanvas& menuView() { return menuView_; }
@@ -26,12 +28,15 @@ public:
     void draw(double deltaSeconds, const ViewSize& size, const GameStage& game);
 
     bool gameStandIn() const { return gameLoading_ != nullptr; }
+    bool menuStandIn() const { return menuLoading_ != nullptr; }
 
 private:
     RenderCanvas gameView_;
     RenderCanvas menuView_;
     std::unique_ptr<CanvasLoading> gameLoading_;
-    std::unique_ptr<CanvasLoading> menuBackdrop_;
+    std::unique_ptr<CanvasLoading> menuLoading_;
+    std::unique_ptr<MainMenuScene> menuBackdrop_;
+    assets::AssetLoader* backdropLoader_ = nullptr;
     ClockUpdater clock_;
     core::Connection clockUpdate_;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/ui/Draw.hpp"
 #include "engine/ui/Widgets.hpp"
-#include "src/common/audio/SoundLoader.hpp"
 #include "state/Stores.hpp"
 
 #include <tuple>
@@ -15,8 +14,8 @@ float targetOpacity() {
 }
 } // namespace
 
-MenuStage::MenuStage(const assets::AssetSource& assets, std::function<void(int)> exit)
-    : assets_(assets), content_(std::move(exit)) {
+MenuStage::MenuStage(SoundBank& sounds, std::function<void(int)> exit)
+    : sounds_(sounds), content_(std::move(exit)) {
     auto& s = state::stores();
     fade_.snap(targetOpacity());
     watch_ = state::watch({&s.init, &s.menu, &s.campaign},
@@ -33,9 +32,10 @@ void MenuStage::rebuild() {
         audio_.setLists(makeSoundList({}), makeSoundList({}));
         return;
     }
-    // New sound objects on every rebuild: the loops start again from their beginning.
-    audio_.setLists(makeSoundList({{"menuloop", loadSound(assets_, kMenuLoop), 1, true}}),
-                    makeSoundList({{"region-theme", loadSound(assets_, kRegionTheme), 1, true}}));
+    // New sound objects on every rebuild: the loops start again from their beginning. Their
+    // samples were decoded once for the run, so showing the menu costs no decoding.
+    audio_.setLists(makeSoundList({{"menuloop", sounds_.sound(kMenuLoop), 1, true}}),
+                    makeSoundList({{"region-theme", sounds_.sound(kRegionTheme), 1, true}}));
 }
 
 void MenuStage::handleKey(std::string_view key) {

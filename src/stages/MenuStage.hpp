@@ -3,11 +3,11 @@
 // It fades in over 1 s when the splash ends and otherwise shows and hides at once with `inMainMenu`.
 // It also owns the menu keys: Escape / P toggle the menu while a campaign runs; 1, 2 and 3 open the
 // play, settings and quit screens while the menu is shown.
-#include "engine/assets/AssetSource.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/Transition.hpp"
 #include "src/common/audio/AudioPlayer.hpp"
+#include "src/common/audio/SoundBank.hpp"
 #include "src/mainmenu/components/organisms/MainMenuContent.hpp"
 #include "src/mainmenu/components/organisms/MainMenuNavigator.hpp"
 #include "src/stages/FrameLoop.hpp"
@@ -22,7 +22,8 @@ public:
     static constexpr const char* kMenuLoop = "/assets/stage-worldloop-CUOOADeR.wav";
     static constexpr const char* kRegionTheme = "/assets/regiontheme-CLHZc3el.wav";
 
-    MenuStage(const assets::AssetSource& assets, std::function<void(int)> exit);
+    // `sounds` must outlive the stage.
+    MenuStage(SoundBank& sounds, std::function<void(int)> exit);
 
     // A key press, by its name in lower case ("escape", "p", "1", ...).
     static void handleKey(std::string_view key);
@@ -43,7 +44,7 @@ public:
 private:
     void rebuild();
 
-    const assets::AssetSource& assets_;
+    SoundBank& sounds_;
     AudioPlayer audio_;
     MainMenuNavigator navigator_;
     MainMenuContent content_;

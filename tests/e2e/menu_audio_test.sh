@@ -12,7 +12,9 @@ peak() {
   local from="$1" to="${2:-}" size
   size=$(stat -c %s "$SDL_DISKAUDIOFILE")
   [ -z "$to" ] && to=$size
-  tail -c +$((from + 1)) "$SDL_DISKAUDIOFILE" | head -c $((to - from)) | od -An -td2 -v |
+  # head first: it reads the file itself and ends the pipe in order, where a tail cut short by
+  # head died of SIGPIPE once the driver had written more (failing the script under pipefail).
+  head -c "$to" "$SDL_DISKAUDIOFILE" | tail -c +$((from + 1)) | od -An -td2 -v |
     awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
 }
 audio_bytes() { stat -c %s "$SDL_DISKAUDIOFILE" 2>/dev/null || echo 0; }

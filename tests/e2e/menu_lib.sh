@@ -3,12 +3,18 @@
 
 # Prints "x y" (screen pixels) of the centre of the first word matching the extended regular
 # expression $2 in screenshot $1 (OCR on a 2x grey copy, sparse-text mode); fails when absent.
+# Light text on the menu's warm backdrop is read from a copy whose brightest tones are stretched
+# to black on white; on dark screens the plain grey copy reads best.
 menu_word_at() {
-  local png="$1" pattern="$2" work="$E2E_TMP/words.png"
-  convert "$png" -colorspace Gray -resize 200% "$work"
-  tesseract "$work" stdout --psm 11 tsv 2>/dev/null |
-    awk -F'\t' -v re="^${pattern}\$" 'NR > 1 && $12 ~ re { printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; found = 1; exit }
-                                       END { exit found ? 0 : 1 }'
+  local png="$1" pattern="$2" work="$E2E_TMP/words.png" levels
+  for levels in "" "-level 65%,90% -negate"; do
+    # shellcheck disable=SC2086
+    convert "$png" -colorspace Gray -resize 200% $levels "$work"
+    tesseract "$work" stdout --psm 11 tsv 2>/dev/null |
+      awk -F'\t' -v re="^${pattern}\$" 'NR > 1 && $12 ~ re { printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; found = 1; exit }
+                                         END { exit found ? 0 : 1 }' && return 0
+  done
+  return 1
 }
 
 # Waits until a word matching $1 is on screen (default 30 s) and prints its centre "x y".

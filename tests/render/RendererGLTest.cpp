@@ -1,6 +1,7 @@
 // Draws small scenes off-screen and checks what a player would see.
 #include "engine/core/Log.hpp"
 #include "engine/render/Color.hpp"
+#include "engine/render/ContrastNoisePass.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/PostChain.hpp"
@@ -497,4 +498,50 @@ TEST_F(RendererGLTest, PostChainWithoutItsBuffersDrawsTheSceneDirectly) {
     const Image img = context->read();
     EXPECT_NEAR(img.at(32, 32, 0), 141, 1);
     EXPECT_EQ(img.at(32, 32, 3), 255);
+TEST_F(RendererGLTest, ContrastAndGrainReachTheScreenWithAndWithoutSmaa) {
+    Renderer renderer;
+    const float contrast = 0.2f;
+    // Contrast about mid-grey in linear light, clamped at black, then tone-mapped and encoded.
+    // `dodged` gives the brightest the grain can make it: a full dodge mixed in at the noise opacity.
+    auto expected = [&](glm::vec3 linear, float dodged = 0) {
+        glm::vec3 c = glm::max((linear - 0.5f) / (1 - contrast) + 0.5f, glm::vec3(0.0f));
+        c += (glm::vec3(1.0f) - glm::min(c, glm::vec3(1.0f))) * dodged;
+        return glm::ivec3(glm::round(linearToSrgb(acesFilmic(c, 1.2f)) * 255.0f));
+    };
+    struct Case { glm::vec3 linear; bool smaa; float noise; } cases[] = {
+        {{0.5f, 0.2f, 0.1f}, false, 0}, {{0.5f, 0.2f, 0.1f}, true, 0}, {glm::vec3(0.03f), false, 0},
+        {{0.5f, 0.2f, 0.1f}, true, 0.02f}, {glm::vec3(0.18f), false, 0.02f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "smaa " << c.smaa << " noise " << c.noise << " colour " << c.linear.r);
+        Scene scene;
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->color = c.linear;
+        scene.add(std::make_shared<Mesh>(makePlane(200, 200), mat));
+        auto cam = frontCamera(64, 64);
+        PostChain chain(PostChainDesc{.samples = 0});
+        if (c.smaa) chain.add(std::make_unique<SmaaPass>());
+        auto pass = std::make_unique<ContrastNoisePass>(ContrastNoiseDesc{.contrast = contrast, .noiseOpacity = c.noise});
+        pass->advance(1.5);
+        chain.add(std::move(pass));
+        chain.setSize(64, 64);
+        context->bindScreen();
+        chain.render(renderer, scene, *cam);
+        const Image img = context->read();
+        const glm::ivec3 want = expected(c.linear), brightest = expected(c.linear, c.noise);
+        double lift = 0;
+        int grains = 0;
+        for (int y = 8; y < 56; y += 4)
+            for (int x = 8; x < 56; x += 4)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int d = img.at(x, y, ch) - want[ch];
+                    // Colour dodge only brightens, by at most the opacity's share of the way to white.
+                    EXPECT_GE(d, -1);
+                    EXPECT_LE(img.at(x, y, ch), brightest[ch] + 1);
+                    lift += d;
+                    if (d > 1) ++grains;
+                }
+        if (c.noise > 0) EXPECT_GT(grains, 0) << "the grain shows";
+        else EXPECT_LT(std::abs(lift) / (12 * 12 * 3), 0.6);
+    }
 }

@@ -164,7 +164,8 @@ TEST_F(StageFlowTest, GameStageBuildsTheChosenCampaignAndTearsDownTheOld) {
 TEST_F(StageFlowTest, MenuSoundsWaitForTheSplashAndRestartWhenTheMenuReturns) {
     audio::AudioDevice device;
     ASSERT_TRUE(device.open());
-    MenuStage menu(assets, [](int) {});
+    SoundBank sounds(assets);
+    MenuStage menu(sounds, [](int) {});
     auto sfx = menu.audio().sfx();
     auto music = menu.audio().music();
     ASSERT_EQ(sfx->size(), 1u);
@@ -194,10 +195,12 @@ TEST_F(StageFlowTest, MenuSoundsWaitForTheSplashAndRestartWhenTheMenuReturns) {
     EXPECT_NE(back->front().audio, playingSfx->front().audio) << "new sound objects: the loop starts over";
     EXPECT_FALSE(back->front().audio->paused());
     EXPECT_EQ(back->front().audio->starts(), 1);
+    EXPECT_EQ(sounds.decodes(), 2) << "each WAV is decoded once however often the menu returns";
 }
 
 TEST_F(StageFlowTest, MenuFadesInOnlyAtTheEndOfTheSplash) {
-    MenuStage menu(assets, [](int) {});
+    SoundBank sounds(assets);
+    MenuStage menu(sounds, [](int) {});
     EXPECT_EQ(menu.opacity(clock.nowMs()), 0);
     loop.dispatch([&] { s.init.setInitialized(true); });
     const double t0 = clock.nowMs();
@@ -221,7 +224,8 @@ TEST_F(StageFlowTest, LoadingTextFollowsTheLanguage) {
 TEST_F(StageFlowTest, SplashAndMenuLayOut) {
     testing_ui::HeadlessUi ui(1280, 720);
     SplashStage splash;
-    MenuStage menu(assets, [](int) {});
+    SoundBank sounds(assets);
+    MenuStage menu(sounds, [](int) {});
     ui.frame([&] {
         splash.draw({0, 0, 1280, 720});
         menu.draw({0, 0, 1280, 720});

@@ -129,7 +129,12 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     // The window's own drawable size (its real pixel ratio, which the buffer's scale clamps to 1..2).
     const float deviceRatio = size.pixelRatio > 0 ? size.pixelRatio : 1.0f;
     const glm::ivec2 drawable(int(std::floor(size.width * deviceRatio)), int(std::floor(size.height * deviceRatio)));
-    if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable) {
+    // Straight onto the screen only where that gives the same picture: a chain smooths edges
+    // itself, else only a multisampled screen does. The game's window is not multisampled (its
+    // interface and clears need no samples), so a plain view resolves its own samples.
+    GLint screenSamples = 0;
+    glGetIntegerv(GL_SAMPLES, &screenSamples);
+    if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable && (chain_ || screenSamples > 0)) {
         // Redrawn every frame at full size: straight onto the screen, with no image kept in between
         // (a view that stops redrawing draws its kept image once more, from the same state).
         invalidated_ = false;
