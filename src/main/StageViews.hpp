@@ -36,6 +36,4 @@ private:
     core::Connection clockUpdate_;
 };
 
-FrameLoopMode toFrameLoopMode(FrameLoop f);
-
 } // namespace game

@@ -20,12 +20,12 @@ namespace {
 constexpr int kSamples = 4;
 } // namespace
 
-FrameLoopMode parseFrameLoop(std::string_view text) {
-    if (text == "always") return FrameLoopMode::Always;
-    if (text == "demand") return FrameLoopMode::Demand;
-    if (text == "never") return FrameLoopMode::Never;
+FrameLoop parseFrameLoop(std::string_view text) {
+    if (text == "always") return FrameLoop::Always;
+    if (text == "demand") return FrameLoop::Demand;
+    if (text == "never") return FrameLoop::Never;
     spdlog::error("Unknown frame loop mode: {}", text);
-    return FrameLoopMode::Always;
+    return FrameLoop::Always;
 }
 
 struct RenderCanvas::Gpu {
@@ -53,8 +53,8 @@ RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
 
 RenderCanvas::~RenderCanvas() = default;
 
-void RenderCanvas::setFrameloop(FrameLoopMode mode) {
-    if (mode != frameloop_ && mode != FrameLoopMode::Never) invalidated_ = true;
+void RenderCanvas::setFrameloop(FrameLoop mode) {
+    if (mode != frameloop_ && mode != FrameLoop::Never) invalidated_ = true;
     frameloop_ = mode;
 }
 
@@ -129,7 +129,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     // The window's own drawable size (its real pixel ratio, which the buffer's scale clamps to 1..2).
     const float deviceRatio = size.pixelRatio > 0 ? size.pixelRatio : 1.0f;
     const glm::ivec2 drawable(int(std::floor(size.width * deviceRatio)), int(std::floor(size.height * deviceRatio)));
-    if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable) {
+    if (!hidden_ && frameloop_ == FrameLoop::Always && buffer_ == drawable) {
         // Redrawn every frame at full size: straight onto the screen, with no image kept in between
         // (a view that stops redrawing draws its kept image once more, from the same state).
         invalidated_ = false;
@@ -141,8 +141,8 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         gpu_->hasImage = false;
         return;
     }
-    const bool redraw = !hidden_ && (frameloop_ == FrameLoopMode::Always ||
-                                     (frameloop_ == FrameLoopMode::Demand && invalidated_));
+    const bool redraw = !hidden_ && (frameloop_ == FrameLoop::Always ||
+                                     (frameloop_ == FrameLoop::Demand && invalidated_));
     if (redraw) {
         invalidated_ = false;
         runUpdates(sinceRedraw_);
