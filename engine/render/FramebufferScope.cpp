@@ -26,4 +26,10 @@ void clearViewport(int width, int height, glm::vec4 color, bool depth) {
 
 void setViewport(int width, int height) { glViewport(0, 0, width, height); }
 
+int boundFramebufferSamples() {
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return samples;
+}
+
 } // namespace render

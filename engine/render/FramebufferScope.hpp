@@ -28,4 +28,7 @@ void clearViewport(int width, int height, glm::vec4 color, bool depth = true);
 // Sets the viewport of the bound framebuffer.
 void setViewport(int width, int height);
 
+// Samples per pixel of the bound framebuffer (0 when it is not multisampled).
+int boundFramebufferSamples();
+
 } // namespace render

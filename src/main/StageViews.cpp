@@ -5,17 +5,8 @@
 
 namespace game {
 
-FrameLoopMode toFrameLoopMode(FrameLoop f) {
-    switch (f) {
-    case FrameLoop::Always: return FrameLoopMode::Always;
-    case FrameLoop::Demand: return FrameLoopMode::Demand;
-    case FrameLoop::Never: return FrameLoopMode::Never;
-    }
-    return FrameLoopMode::Never;
-}
-
 StageViews::StageViews(assets::AssetLoader* loader)
-    : gameView_({.frameloop = FrameLoopMode::Never}), menuView_({.frameloop = FrameLoopMode::Never}) {
+    : gameView_({.frameloop = FrameLoop::Never}), menuView_({.frameloop = FrameLoop::Never}) {
     menuLoading_ = std::make_unique<CanvasLoading>(menuView_);
     backdropLoader_ = loader;
     if (loader) MainMenuScene::assetsSettled(*loader);  // starts the loads now
@@ -45,8 +36,8 @@ void StageViews::draw(double dt, const ViewSize& size, const GameStage& game) {
         menuView_.invalidate();
     }
 
-    gameView_.setFrameloop(toFrameLoopMode(GameStage::frameLoop()));
-    menuView_.setFrameloop(toFrameLoopMode(MenuStage::frameLoop()));
+    gameView_.setFrameloop(GameStage::frameLoop());
+    menuView_.setFrameloop(MenuStage::frameLoop());
     if (GameStage::shown()) gameView_.frame(dt, size);
     if (MenuStage::shown()) menuView_.frame(dt, size);
 }

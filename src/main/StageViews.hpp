@@ -41,6 +41,4 @@ private:
     core::Connection clockUpdate_;
 };
 
-FrameLoopMode toFrameLoopMode(FrameLoop f);
-
 } // namespace game

@@ -6,7 +6,7 @@
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "src/stages/CampaignRegistry.hpp"
-#include "src/stages/FrameLoop.hpp"
+#include "src/common/canvases/FrameLoop.hpp"
 
 #include <memory>
 #include <string>

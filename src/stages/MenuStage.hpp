@@ -10,7 +10,7 @@
 #include "src/common/audio/SoundBank.hpp"
 #include "src/mainmenu/components/organisms/MainMenuContent.hpp"
 #include "src/mainmenu/components/organisms/MainMenuNavigator.hpp"
-#include "src/stages/FrameLoop.hpp"
+#include "src/common/canvases/FrameLoop.hpp"
 
 #include <functional>
 #include <string_view>

@@ -48,9 +48,9 @@ TEST(RenderCanvasTest, ControlsUpdateFirstThenCreationOrder) {
 }
 
 TEST(RenderCanvasTest, FrameLoopNamesParse) {
-    EXPECT_EQ(parseFrameLoop("always"), FrameLoopMode::Always);
-    EXPECT_EQ(parseFrameLoop("demand"), FrameLoopMode::Demand);
-    EXPECT_EQ(parseFrameLoop("never"), FrameLoopMode::Never);
+    EXPECT_EQ(parseFrameLoop("always"), FrameLoop::Always);
+    EXPECT_EQ(parseFrameLoop("demand"), FrameLoop::Demand);
+    EXPECT_EQ(parseFrameLoop("never"), FrameLoop::Never);
 }
 
 TEST(RenderCanvasTest, PointerEventsReachTheNodeUnderThePointer) {

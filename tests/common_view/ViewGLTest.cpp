@@ -74,7 +74,7 @@ TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     RenderCanvas view;
     CanvasLoading loading(view);
     const render::Image drawn = frame(view);
-    view.setFrameloop(FrameLoopMode::Never);
+    view.setFrameloop(FrameLoop::Never);
     const std::uint64_t redraws = view.redraws();
     const render::Image a = frame(view);
     const render::Image b = frame(view);
@@ -83,7 +83,7 @@ TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     EXPECT_EQ(difference(a, b), 0);
     EXPECT_NEAR(loading.cube().rotation.x, 0.06f, 1e-6f) << "the cube stands still";
     // A "demand" view redraws only when asked.
-    view.setFrameloop(FrameLoopMode::Demand);
+    view.setFrameloop(FrameLoop::Demand);
     frame(view);
     const std::uint64_t afterSwitch = view.redraws();
     frame(view);

@@ -20,12 +20,12 @@ namespace {
 constexpr int kSamples = 4;
 } // namespace
 
-FrameLoopMode parseFrameLoop(std::string_view text) {
-    if (text == "always") return FrameLoopMode::Always;
-    if (text == "demand") return FrameLoopMode::Demand;
-    if (text == "never") return FrameLoopMode::Never;
+FrameLoop parseFrameLoop(std::string_view text) {
+    if (text == "always") return FrameLoop::Always;
+    if (text == "demand") return FrameLoop::Demand;
+    if (text == "never") return FrameLoop::Never;
     spdlog::error("Unknown frame loop mode: {}", text);
-    return FrameLoopMode::Always;
+    return FrameLoop::Always;
 }
 
 struct RenderCanvas::Gpu {
@@ -53,8 +53,8 @@ RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
 
 RenderCanvas::~RenderCanvas() = default;
 
-void RenderCanvas::setFrameloop(FrameLoopMode mode) {
-    if (mode != frameloop_ && mode != FrameLoopMode::Never) invalidated_ = true;
+void RenderCanvas::setFrameloop(FrameLoop mode) {
+    if (mode != frameloop_ && mode != FrameLoop::Never) invalidated_ = true;
     frameloop_ = mode;
 }
 
@@ -132,9 +132,8 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     // Straight onto the screen only where that gives the same picture: a chain smooths edges
     // itself, else only a multisampled screen does. The game's window is not multisampled (its
     // interface and clears need no samples), so a plain view resolves its own samples.
-    GLint screenSamples = 0;
-    glGetIntegerv(GL_SAMPLES, &screenSamples);
-    if (!hidden_ && frameloop_ == FrameLoopMode::Always && buffer_ == drawable && (chain_ || screenSamples > 0)) {
+    const bool screenSmooths = chain_ || render::boundFramebufferSamples() > 0;
+    if (!hidden_ && frameloop_ == FrameLoop::Always && buffer_ == drawable && screenSmooths) {
         // Redrawn every frame at full size: straight onto the screen, with no image kept in between
         // (a view that stops redrawing draws its kept image once more, from the same state).
         invalidated_ = false;
@@ -146,8 +145,8 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         gpu_->hasImage = false;
         return;
     }
-    const bool redraw = !hidden_ && (frameloop_ == FrameLoopMode::Always ||
-                                     (frameloop_ == FrameLoopMode::Demand && invalidated_));
+    const bool redraw = !hidden_ && (frameloop_ == FrameLoop::Always ||
+                                     (frameloop_ == FrameLoop::Demand && invalidated_));
     if (redraw) {
         invalidated_ = false;
         runUpdates(sinceRedraw_);

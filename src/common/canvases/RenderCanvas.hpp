@@ -20,6 +20,7 @@
 #include "engine/render/PostChain.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Scene.hpp"
+#include "src/common/canvases/FrameLoop.hpp"
 
 #include <SDL2/SDL_events.h>
 #include <glm/vec2.hpp>
@@ -30,12 +31,8 @@
 
 namespace game {
 
-enum class FrameLoopMode { Always, Demand, Never };
-// "always", "demand" or "never"; anything else is logged and read as "always".
-FrameLoopMode parseFrameLoop(std::string_view text);
-
 struct RenderCanvasParams {
-    FrameLoopMode frameloop = FrameLoopMode::Always;
+    FrameLoop frameloop = FrameLoop::Always;
     bool hidden = false;
 };
 
@@ -53,8 +50,8 @@ public:
     RenderCanvas(const RenderCanvas&) = delete;
     RenderCanvas& operator=(const RenderCanvas&) = delete;
 
-    void setFrameloop(FrameLoopMode mode);
-    FrameLoopMode frameloop() const { return frameloop_; }
+    void setFrameloop(FrameLoop mode);
+    FrameLoop frameloop() const { return frameloop_; }
     void setHidden(bool hidden) { hidden_ = hidden; }
     bool hidden() const { return hidden_; }
 
@@ -115,7 +112,7 @@ private:
     void resizeBuffer();
     void deliverPointer(const SDL_Event& event);
 
-    FrameLoopMode frameloop_;
+    FrameLoop frameloop_;
     bool hidden_;
     std::shared_ptr<render::Scene> scene_;
     std::shared_ptr<render::PerspectiveCamera> ownCamera_;
