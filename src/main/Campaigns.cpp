@@ -1,6 +1,10 @@
 #include "src/main/Campaigns.hpp"
 
 #include "src/common/loaders/CanvasLoading.hpp"
+#include "src/game/campaigns/CloseUpCampaign.hpp"
+#include "src/game/campaigns/DemoCampaign.hpp"
+#include "src/game/campaigns/TerrainEditor.hpp"
+#include "src/game/campaigns/TextureCampaign.hpp"
 
 namespace game {
 namespace {
@@ -20,6 +24,22 @@ void registerCampaigns(CampaignRegistry& registry) {
     registry.add("loading_test", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
         if (!c.view) return nullptr;
         return std::make_unique<LoadingTestCampaign>(*c.view);
+    });
+    registry.add("demo", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
+        if (!c.view) return nullptr;
+        return std::make_unique<DemoCampaign>(*c.view);
+    });
+    registry.add("texture", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
+        if (!c.view || !c.loader) return nullptr;
+        return std::make_unique<TextureCampaign>(*c.view, *c.loader);
+    });
+    registry.add("terrain_editor", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
+        if (!c.view || !c.loader) return nullptr;
+        return std::make_unique<TerrainEditor>(*c.view, *c.loader);
+    });
+    registry.add("closeup_terrain_test", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
+        if (!c.view || !c.loader) return nullptr;
+        return std::make_unique<CloseUpCampaign>(*c.view, *c.loader);
     });
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// "closeup_terrain_test": region "close_up" on the 1024-unit heightmap terrain with zoom-blended
+// grass, under the environment sun and sky, seen through the strategy camera steered by the
+// close-up keyboard-and-mouse controls; a resource and two dwellings are added at each start, and
+// the placement tool adds what the tools bar selects where the player clicks.
+// It sets no clock and clears nothing when it ends.
+#include "engine/assets/AssetLoader.hpp"
+#include "src/common/cameras/RTSCamera.hpp"
+#include "src/common/controls/CloseUpControls.hpp"
+#include "src/common/environment/Sky.hpp"
+#include "src/common/environment/Sun.hpp"
+#include "src/common/terrains/MeshTerrain.hpp"
+#include "src/game/entities/npc/NPCList.hpp"
+#include "src/game/scenes/EntityPlacementTool.hpp"
+#include "src/stages/CampaignRegistry.hpp"
+
+#include <memory>
+
+namespace game {
+
+struct CloseUpCampaignParams {
+    // Far maps of the terrain from the package "terrain_1024".
+    DeferredTextureSource packageTexture;
+};
+
+class CloseUpCampaign final : public CampaignScene {
+public:
+    static constexpr const char* kRegion = "close_up";
+
+    CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, CloseUpCampaignParams params = {});
+    ~CloseUpCampaign() override;
+    bool ready() const override { return terrain_.ready(); }
+
+    // The region and the three start entities (each start adds them again).
+    static void start();
+
+    RTSCamera& camera() { return camera_; }
+    const MeshTerrain& terrain() const { return terrain_; }
+
+private:
+    Sun sun_;
+    Sky sky_;
+    RTSCamera camera_;
+    CloseUpControls controls_;
+    MeshTerrain terrain_;
+    std::shared_ptr<render::Node> entities_ = std::make_shared<render::Node>();
+    NPCList npcs_;
+    EntityPlacementTool placement_;
+};
+
+} // namespace game
