@@ -23,6 +23,21 @@ public:
     // Reads a whole file inside the read scope.
     virtual void readFile(const std::string& path, std::function<void(std::vector<std::uint8_t>)> onResult,
                           OnError onError) = 0;
+    // Like readFile, but a file larger than `maxBytes` is refused instead of read, so that a huge
+    // file in a folder the player fills cannot exhaust memory. A host that can tell the size first
+    // refuses before reading; this fallback reads the file and then checks.
+    virtual void readFileLimited(const std::string& path, std::uint64_t maxBytes,
+                                 std::function<void(std::vector<std::uint8_t>)> onResult, OnError onError) {
+        readFile(
+            path,
+            [path, maxBytes, onResult, onError](std::vector<std::uint8_t> bytes) {
+                if (bytes.size() > maxBytes)
+                    onError("file is larger than " + std::to_string(maxBytes) + " bytes: " + path);
+                else
+                    onResult(std::move(bytes));
+            },
+            onError);
+    }
 };
 
 } // namespace core

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <variant>
 
 namespace host {
 namespace fs = std::filesystem;
@@ -16,6 +18,31 @@ bool isWithin(const fs::path& file, const fs::path& folder) {
         if (f == file.end() || *f != *d) return false;
     }
     return f != file.end();
+}
+
+// The whole file, or why it cannot be read. Runs on the reader thread.
+std::variant<std::vector<std::uint8_t>, std::string> readInScope(const std::vector<fs::path>& scope,
+                                                                 const std::string& path, std::uint64_t maxBytes) {
+    std::error_code ec;
+    const fs::path requested(path);
+    if (!requested.is_absolute()) return "path is not absolute: " + path;
+    const fs::path real = fs::canonical(requested, ec);
+    if (ec) return "file not found: " + path;
+    bool admitted = false;
+    for (const auto& folder : scope) admitted = admitted || isWithin(real, folder);
+    if (!admitted) return "path not allowed on the configured scope: " + path;
+    if (!fs::is_regular_file(real, ec)) return "not a regular file: " + path;
+    const std::uintmax_t size = fs::file_size(real, ec);
+    if (ec) return "cannot read file: " + path;
+    if (size > maxBytes) return "file is larger than " + std::to_string(maxBytes) + " bytes: " + path;
+    std::ifstream in(real, std::ios::binary);
+    if (!in) return "cannot open file: " + path;
+    // The size seen bounds the read: a file that grows meanwhile is refused, not read on.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return "cannot read file: " + path;
+    if (in.peek() != std::ifstream::traits_type::eof()) return "file changed while it was read: " + path;
+    return bytes;
 }
 
 } // namespace
@@ -46,21 +73,18 @@ std::vector<fs::path> HostServices::readScope() const {
 
 void HostServices::readFile(const std::string& path, std::function<void(std::vector<std::uint8_t>)> onResult,
                             OnError onError) {
-    loop_.post([this, path, onResult, onError] {
-        std::error_code ec;
-        const fs::path requested(path);
-        if (!requested.is_absolute()) return onError("path is not absolute: " + path);
-        const fs::path real = fs::canonical(requested, ec);
-        if (ec) return onError("file not found: " + path);
-        bool admitted = false;
-        for (const auto& folder : readScope()) admitted = admitted || isWithin(real, folder);
-        if (!admitted) return onError("path not allowed on the configured scope: " + path);
-        if (!fs::is_regular_file(real, ec)) return onError("not a regular file: " + path);
-        std::ifstream in(real, std::ios::binary);
-        if (!in) return onError("cannot open file: " + path);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return onError("cannot read file: " + path);
-        onResult(std::move(bytes));
+    readFileLimited(path, std::numeric_limits<std::uint64_t>::max(), std::move(onResult), std::move(onError));
+}
+
+void HostServices::readFileLimited(const std::string& path, std::uint64_t maxBytes,
+                                   std::function<void(std::vector<std::uint8_t>)> onResult, OnError onError) {
+    // The scope is taken now, on the game thread; the job touches nothing of `this` after that.
+    reader_.submit([loop = &loop_, scope = readScope(), path, maxBytes, onResult, onError] {
+        auto answer = readInScope(scope, path, maxBytes);
+        loop->post([answer = std::move(answer), onResult, onError]() mutable {
+            if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&answer)) onResult(std::move(*bytes));
+            else onError(std::get<std::string>(answer));
+        });
     });
 }
 

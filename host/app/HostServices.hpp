@@ -5,6 +5,11 @@
 // readFile admits only regular files that lie, after ".." and symbolic links are resolved, below the
 // resource directory (the executable's folder) or below the `packages` folder beside it, the one other
 // folder the game reads. Anything else answers through the error callback with the reason.
+//
+// Files are read on a worker thread of their own (a package can be large, and the game thread must
+// keep drawing); the answer still arrives on the event loop. Destroying the services waits for a
+// read in progress and drops those not started.
+#include "engine/assets/WorkerPool.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "engine/core/HostCommands.hpp"
 
@@ -21,6 +26,11 @@ public:
                      OnError onError) override;
     void readFile(const std::string& path, std::function<void(std::vector<std::uint8_t>)> onResult,
                   OnError onError) override;
+    // Refuses a file over `maxBytes` from its size on disk, before reading any of it.
+    void readFileLimited(const std::string& path, std::uint64_t maxBytes,
+                         std::function<void(std::vector<std::uint8_t>)> onResult, OnError onError) override;
+    // Blocks until no read is queued or running; their answers then wait on the event loop. For tests.
+    void waitForReads() { reader_.waitIdle(); }
 
     const std::filesystem::path& resourceDir() const { return resourceDir_; }
     // The folders readFile admits (canonical).
@@ -29,6 +39,7 @@ public:
 private:
     core::EventLoop& loop_;
     std::filesystem::path resourceDir_;
+    assets::WorkerPool reader_{1};  // last: its thread stops before the members above go away
 };
 
 // The folder that holds the running executable.

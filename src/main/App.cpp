@@ -41,7 +41,8 @@ constexpr std::string_view kPreloadedModels[] = {
 };
 
 App::App(HostContext& context)
-    : context_(context), loader_(context.assets, context.loop), overlay_(overlayDesc(context)) {
+    : context_(context), loader_(context.assets, context.loop),
+      packages_(context.loop, context.host, &context.assets), overlay_(overlayDesc(context)) {
     loader_.preloadModels(kPreloadedModels);
     registerCampaigns(registry_);
 }
@@ -56,7 +57,7 @@ App::~App() {
 
 void App::buildStages() {
     views_ = std::make_unique<StageViews>();
-    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
+    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context()});
     menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }

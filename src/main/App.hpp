@@ -7,6 +7,7 @@
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "src/common/interfaces/FrameStatsPanel.hpp"
+#include "src/common/loaders/PackageServices.hpp"
 #include "src/main/GameRoot.hpp"
 #include "src/main/StageViews.hpp"
 #include "src/stages/CampaignRegistry.hpp"
@@ -34,6 +35,7 @@ private:
 
     HostContext& context_;
     assets::AssetLoader loader_;      // models and textures, cached by key for the whole run
+    PackageServices packages_;        // package entries and the texture cache by URL
     audio::AudioDevice audioDevice_;  // before every sound, gone after the last
     ui::Overlay overlay_;
     CampaignRegistry registry_;

@@ -16,6 +16,7 @@ namespace assets { class AssetLoader; }
 namespace game {
 
 class RenderCanvas;
+struct PackageContext;
 
 // What a campaign's scene is built with: the game stage's 3D view (null where nothing is drawn,
 // as in tests) and the embedded assets.
@@ -24,6 +25,8 @@ struct CampaignContext {
     const assets::AssetSource* assets = nullptr;
     // Decodes models and textures off the game thread and keeps them cached by key for the run.
     assets::AssetLoader* loader = nullptr;
+    // Asset packages beside the program and the texture cache by URL (see PackageTexture).
+    PackageContext* packages = nullptr;
 };
 
 // A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes

@@ -45,6 +45,7 @@ struct HostFixture : ::testing::Test {
         host->readFile(p.string(), [&](std::vector<std::uint8_t> b) { a.bytes = std::move(b); },
                        [&](const std::string& why) { a.error = why; });
         EXPECT_FALSE(a.bytes || a.error) << "answered inside the call";
+        host->waitForReads();
         loop.runDue();
         EXPECT_NE(a.bytes.has_value(), a.error.has_value()) << "exactly one answer";
         return a;
@@ -75,6 +76,23 @@ TEST_F(HostFixture, RefusesEverythingElseWithAReason) {
         const auto a = read(c.path);
         ASSERT_TRUE(a.error) << c.path;
         EXPECT_NE(a.error->find(c.reason), std::string::npos) << c.path << ": " << *a.error;
+    }
+}
+
+TEST_F(HostFixture, LimitedReadRefusesALargerFileAndReadsOneAtTheLimit) {
+    write(root / "packages" / "big.vell", std::string(100, 'x'));
+    struct Case { std::uint64_t limit; bool read; };
+    for (const Case c : {Case{99, false}, Case{100, true}}) {
+        std::optional<std::size_t> size;
+        std::string error;
+        host->readFileLimited((root / "packages" / "big.vell").string(), c.limit,
+                              [&](std::vector<std::uint8_t> b) { size = b.size(); }, [&](const std::string& e) { error = e; });
+        host->waitForReads();
+        loop.runDue();
+        EXPECT_EQ(size.has_value(), c.read) << c.limit;
+        if (!c.read) {
+            EXPECT_NE(error.find("larger than 99"), std::string::npos) << error;
+        }
     }
 }
 
