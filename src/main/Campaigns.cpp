@@ -39,7 +39,7 @@ void registerCampaigns(CampaignRegistry& registry) {
     });
     registry.add("closeup_terrain_test", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
         if (!c.view || !c.loader) return nullptr;
-        return std::make_unique<CloseUpCampaign>(*c.view, *c.loader);
+        return std::make_unique<CloseUpCampaign>(*c.view, *c.loader, c.packages);
     });
 }
 

@@ -21,7 +21,9 @@
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
+#include "host/app/HostServices.hpp"
 #include "host/assettable/AssetTable.hpp"
+#include "src/common/loaders/PackageServices.hpp"
 #include "src/main/Campaigns.hpp"
 #include "state/Stores.hpp"
 
@@ -117,7 +119,10 @@ int main(int argc, char** argv) {
     assets::AssetLoader loader{host::AssetTable::instance(), loop};
     game::CampaignRegistry registry;
     game::registerCampaigns(registry);
-    game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader};
+    // Packages are read from the build tree's layout: packages/ beside bin/.
+    host::HostServices hostServices{loop, VELLORIAN_BIN_DIR};
+    game::PackageServices packages{loop, hostServices, &host::AssetTable::instance()};
+    game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader, &packages.context()};
     std::unique_ptr<game::CampaignScene> campaign;
     if (o.scene.rfind("campaign:", 0) == 0) {
         campaign = registry.build(o.scene.substr(9), campaignContext);
@@ -125,8 +130,21 @@ int main(int argc, char** argv) {
         // Models and textures decode on the loader's workers; their results arrive through the loop.
         for (int i = 0; i < 600 && !campaign->ready(); ++i) {
             loader.waitForWorkers();
+            hostServices.waitForReads();
+            packages.waitForWorkers();
             loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
             if (!campaign->ready()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Package readings answer a few turns later still: let them land (the far maps of the
+        // close-up terrain), then wait for what they started.
+        for (int i = 0; i < 20 || (i < 600 && !campaign->ready()); ++i) {
+            hostServices.waitForReads();
+            packages.waitForWorkers();
+            loader.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!campaign->ready()) {
             std::fprintf(stderr, "sceneshot: %s did not become ready\n", o.scene.c_str());

@@ -68,8 +68,8 @@ void MeshTerrain::build() {
     blend_ = std::make_unique<TerrainBlendMaterial>(
         &view_, TerrainBlendMaterialParams{.material = material_,
                                            .terrainSize = params_.size,
-                                           .closeMap = makeTexture(*close_->value()->image),
-                                           .closeNormalMap = makeTexture(*closeNormal_->value()->image),
+                                           .closeMap = makeTexture(close_->value()->image),
+                                           .closeNormalMap = makeTexture(closeNormal_->value()->image),
                                            .farMap = material_->map,
                                            .farNormalMap = material_->normalMap});
 }

@@ -33,21 +33,13 @@ std::shared_ptr<render::Geometry> nodeGeometry(std::string_view modelKey, const 
     return g;
 }
 
-std::shared_ptr<render::Texture> makeTexture(const assets::Image& image, render::TextureDesc desc) {
-    desc.width = image.width;
-    desc.height = image.height;
-    const std::size_t n = std::size_t(image.width) * std::size_t(image.height);
-    desc.rgba.resize(n * 4);
-    if (image.channels == 4) {
-        std::copy_n(image.pixels.data(), n * 4, desc.rgba.data());
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            desc.rgba[4 * i] = image.pixels[3 * i];
-            desc.rgba[4 * i + 1] = image.pixels[3 * i + 1];
-            desc.rgba[4 * i + 2] = image.pixels[3 * i + 2];
-            desc.rgba[4 * i + 3] = 255;
-        }
-    }
+std::shared_ptr<render::Texture> makeTexture(const std::shared_ptr<const assets::Image>& image, render::TextureDesc desc) {
+    desc.width = image->width;
+    desc.height = image->height;
+    desc.channels = image->channels;
+    // The decoded image is cached for the run; every use samples its pixels without a copy.
+    desc.shared = std::shared_ptr<const std::uint8_t>(image, image->pixels.data());
+    desc.rgba.clear();
     return std::make_shared<render::Texture>(std::move(desc));
 }
 

@@ -16,8 +16,8 @@ namespace game {
 std::shared_ptr<render::Geometry> nodeGeometry(std::string_view modelKey, const assets::Model& model,
                                                std::string_view nodeName);
 
-// A renderer texture of `image` with `desc`'s sampling (its size and pixels are filled in).
-std::shared_ptr<render::Texture> makeTexture(const assets::Image& image, render::TextureDesc desc = {});
+// A renderer texture sampling the pixels of `image` (shared, not copied) with `desc`'s sampling.
+std::shared_ptr<render::Texture> makeTexture(const std::shared_ptr<const assets::Image>& image, render::TextureDesc desc = {});
 
 // An opaque black 1 x 1 texture: what an image that is not there samples as.
 std::shared_ptr<render::Texture> makeEmptyTexture();

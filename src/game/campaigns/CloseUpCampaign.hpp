@@ -18,16 +18,17 @@
 
 namespace game {
 
-struct CloseUpCampaignParams {
-    // Far maps of the terrain from the package "terrain_1024".
-    DeferredTextureSource packageTexture;
-};
+struct PackageContext;
+
+// The terrain's far maps from the package "terrain_1024" (each map reads the package itself).
+// Without a package context the far maps stay empty (black).
+DeferredTextureSource packageTextures(PackageContext* packages);
 
 class CloseUpCampaign final : public CampaignScene {
 public:
     static constexpr const char* kRegion = "close_up";
 
-    CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, CloseUpCampaignParams params = {});
+    CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, PackageContext* packages = nullptr);
     ~CloseUpCampaign() override;
     bool ready() const override { return terrain_.ready(); }
 
