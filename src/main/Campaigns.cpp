@@ -26,8 +26,8 @@ void registerCampaigns(CampaignRegistry& registry) {
         return std::make_unique<LoadingTestCampaign>(*c.view);
     });
     registry.add("demo", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
-        if (!c.view) return nullptr;
-        return std::make_unique<DemoCampaign>(*c.view);
+        if (!c.view || !c.loader) return nullptr;
+        return std::make_unique<DemoCampaign>(*c.view, *c.loader);
     });
     registry.add("texture", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
         if (!c.view || !c.loader) return nullptr;

@@ -73,8 +73,15 @@ TEST_F(CampaignsTest, EachCloseUpStartAddsTheThreeStartEntitiesAgain) {
 }
 
 TEST_F(CampaignsTest, DemoTilesLieSideBySideAndTheDoubledStackReachesEightUnits) {
+    core::ManualClock clock;
+    core::EventLoop loop{clock};
+    assets::AssetLoader loader{host::AssetTable::instance(), loop};
     RenderCanvas view;
-    DemoCampaign demo(view);
+    DemoCampaign demo(view, loader);
+    EXPECT_FALSE(demo.ready()) << "the cypress is loading";
+    loader.waitForWorkers();
+    loop.runDue();
+    ASSERT_TRUE(demo.ready());
     view.scene().updateMatrixWorld();
     auto worldBox = [](render::Node& root) {
         render::Box3 box;
@@ -90,6 +97,7 @@ TEST_F(CampaignsTest, DemoTilesLieSideBySideAndTheDoubledStackReachesEightUnits)
     EXPECT_NEAR(left.max.x, 5, 1e-4);
     EXPECT_NEAR(right.min.x, 6, 1e-4);
     EXPECT_NEAR(right.max.x, 16, 1e-4);
+    EXPECT_NEAR(right.max.y, 4.7, 0.05) << "the cypress on the second tile";
     EXPECT_NEAR(left.max.y, 8, 1e-4) << "the doubled stack's ball of radius 1 at height 7";
 }
 

@@ -7,7 +7,6 @@
 #include "engine/render/Raycaster.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
-#include "src/common/terrains/RenderAssets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +65,7 @@ TEST_F(MeshTerrainTest, LiesAcrossTheOriginAndIsTheFocusTarget) {
 }
 
 TEST_F(MeshTerrainTest, FarMapsAreBlackUntilThePackageTexturesArrive) {
-    std::shared_ptr<render::Texture> albedo = makeEmptyTexture();
+    std::shared_ptr<render::Texture> albedo = MeshTerrain::makeEmptyTexture();
     bool arrived = false;
     MeshTerrain terrain(view, loader, {.size = 1024, .packageTexture = [&](std::string_view asset) -> std::unique_ptr<DeferredTexture> {
         if (asset != MeshTerrain::kFarMap) return nullptr;  // the normal map: never found

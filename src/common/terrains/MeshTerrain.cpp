@@ -1,13 +1,18 @@
 #include "src/common/terrains/MeshTerrain.hpp"
 
 #include "src/common/cameras/CameraFocus.hpp"
-#include "src/common/terrains/RenderAssets.hpp"
+#include "src/common/models/ModelAssets.hpp"
 
 #include <numbers>
 
 namespace game {
 
 namespace {
+
+// The sampling the blend material wants of the close maps, asked for up front so that a texture
+// shared with another use of the same sampling is not changed under it.
+constexpr TextureSampling kCloseSampling{.srgb = true, .wrapS = render::Wrap::Repeat, .wrapT = render::Wrap::Repeat};
+constexpr TextureSampling kCloseNormalSampling{.wrapS = render::Wrap::Repeat, .wrapT = render::Wrap::Repeat};
 
 // Without a package source the far maps stay as an unread package leaves them: empty.
 class EmptyTexture final : public DeferredTexture {
@@ -16,8 +21,19 @@ public:
     bool ready() override { return true; }
 
 private:
-    std::shared_ptr<render::Texture> texture_ = makeEmptyTexture();
+    std::shared_ptr<render::Texture> texture_ = MeshTerrain::makeEmptyTexture();
 };
+
+} // namespace
+
+std::shared_ptr<render::Texture> MeshTerrain::makeEmptyTexture() {
+    render::TextureDesc d;
+    d.width = d.height = 1;
+    d.rgba = {0, 0, 0, 255};
+    return std::make_shared<render::Texture>(std::move(d));
+}
+
+namespace {
 
 std::unique_ptr<DeferredTexture> lookup(const DeferredTextureSource& source, std::string_view asset) {
     if (source)
@@ -49,7 +65,7 @@ bool MeshTerrain::ready() const { return mesh_ && far_->ready() && farNormal_->r
 
 void MeshTerrain::build() {
     if (mesh_ || !model_->ready() || !close_->ready() || !closeNormal_->ready()) return;
-    auto geometry = nodeGeometry(kModel, *model_->value(), kNode);
+    auto geometry = geometryFor(model_, kNode);
     if (!geometry) return;  // a model without the node stays not ready, like a failed load
     (void)geometry->bvh();  // built now, not on the player's first click
 
@@ -68,8 +84,8 @@ void MeshTerrain::build() {
     blend_ = std::make_unique<TerrainBlendMaterial>(
         &view_, TerrainBlendMaterialParams{.material = material_,
                                            .terrainSize = params_.size,
-                                           .closeMap = makeTexture(close_->value()->image),
-                                           .closeNormalMap = makeTexture(closeNormal_->value()->image),
+                                           .closeMap = textureFor(*close_->value(), kCloseSampling),
+                                           .closeNormalMap = textureFor(*closeNormal_->value(), kCloseNormalSampling),
                                            .farMap = material_->map,
                                            .farNormalMap = material_->normalMap});
 }

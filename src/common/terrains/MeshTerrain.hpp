@@ -57,6 +57,9 @@ public:
     const std::shared_ptr<render::Mesh>& mesh() const { return mesh_; }
     const TerrainBlendMaterial* blend() const { return blend_.get(); }
 
+    // One opaque black texel: what a far map that is not there samples as.
+    static std::shared_ptr<render::Texture> makeEmptyTexture();
+
 private:
     void build();
     void followFarMaps();

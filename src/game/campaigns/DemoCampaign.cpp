@@ -15,7 +15,7 @@ RTSControlsParams unlimitedPolar() {
 }
 } // namespace
 
-DemoCampaign::DemoCampaign(RenderCanvas& view)
+DemoCampaign::DemoCampaign(RenderCanvas& view, assets::AssetLoader& loader)
     : sun_(view),
       sky_(view),
       camera_(view, RTSCameraParams{.position = glm::vec3(10, 10, -10)}),
@@ -37,6 +37,7 @@ DemoCampaign::DemoCampaign(RenderCanvas& view)
     right_->position = {11, 0, 0};
     right_->add(makeCalibrationGrid());
     right_->add(makeGroundTile(white));
+    cypress_ = std::make_unique<CypressTreeA>(*right_, loader);
     view.scene().add(left_);
     view.scene().add(right_);
 }

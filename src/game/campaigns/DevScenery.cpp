@@ -20,10 +20,4 @@ std::shared_ptr<render::Mesh> makeGroundTile(std::shared_ptr<render::Material> m
     return tile;
 }
 
-void AssetWait::check() {
-    if (done_ || !allReady_()) return;
-    done_ = true;
-    then_();
-}
-
 } // namespace game

@@ -1,7 +1,7 @@
 #include "src/game/campaigns/TerrainEditor.hpp"
 
 #include "engine/render/Raycaster.hpp"
-#include "src/common/terrains/RenderAssets.hpp"
+#include "src/common/models/ModelAssets.hpp"
 #include "src/game/entities/Factories.hpp"
 
 #include <spdlog/spdlog.h>
@@ -16,7 +16,7 @@ glm::vec2 ndcInRect(glm::vec2 pointer, const ui::Rect& r) {
 
 TerrainEditor::TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader)
     : view_(view), model_(loader.model(kModel)), albedo_(loader.texture(kAlbedo)) {
-    wait_ = AssetWait::forHandles([this] { build(); }, model_, albedo_);
+    assets_ = std::make_unique<AssetsReady>(std::vector{albedo_}, std::vector{model_}, [this] { build(); });
 }
 
 TerrainEditor::~TerrainEditor() {
@@ -24,7 +24,7 @@ TerrainEditor::~TerrainEditor() {
 }
 
 void TerrainEditor::build() {
-    auto geometry = nodeGeometry(kModel, *model_->value(), kNode);
+    auto geometry = geometryFor(model_, kNode);
     if (!geometry) {
         spdlog::error("Terrain editor: the world model has no node {}", kNode);
         return;
@@ -37,10 +37,8 @@ void TerrainEditor::build() {
     controls_ = std::make_unique<RTSControls>(view_);
 
     auto material = std::make_shared<render::StandardMaterial>();
-    material->map = makeTexture(albedo_->value()->image, {.srgb = true,
-                                                          .flipY = false,
-                                                          .minFilter = render::Filter::LinearMipmapLinear,
-                                                          .magFilter = render::Filter::Nearest});
+    // The world terrain samples this image the same way: both share one texture.
+    material->map = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
     material->metalness = 0;
     material->roughness = 0.96f;
     terrain_ = std::make_shared<render::Mesh>(geometry, material);

@@ -10,7 +10,7 @@
 #include "src/common/controls/RTSControls.hpp"
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
-#include "src/game/campaigns/DevScenery.hpp"
+#include "src/common/models/AssetsReady.hpp"
 #include "src/stages/CampaignRegistry.hpp"
 
 #include <glm/vec2.hpp>
@@ -31,7 +31,7 @@ public:
 
     TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader);
     ~TerrainEditor() override;
-    bool ready() const override { return wait_->done(); }
+    bool ready() const override { return assets_->ready(); }
 
     // A click at `pointer` on a surface occupying `surface`: the log line and, on a hit, the resource.
     // Returns the nearest hit.
@@ -52,7 +52,7 @@ private:
     std::shared_ptr<render::Mesh> terrain_;
     bool pressed_ = false;
     core::Connection surface_;
-    std::unique_ptr<AssetWait> wait_;
+    std::unique_ptr<AssetsReady> assets_;
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "src/game/campaigns/TextureCampaign.hpp"
 
-#include "src/common/terrains/RenderAssets.hpp"
+#include "src/common/models/ModelAssets.hpp"
+#include "src/game/campaigns/DevScenery.hpp"
 #include "src/game/campaigns/HexTiledPlane.hpp"
 
 #include <limits>
@@ -9,7 +10,7 @@ namespace game {
 
 TextureCampaign::TextureCampaign(RenderCanvas& view, assets::AssetLoader& loader)
     : view_(view), grass_(loader.texture(kGrass)) {
-    wait_ = AssetWait::forHandles([this] { build(); }, grass_);
+    assets_ = std::make_unique<AssetsReady>(std::vector{grass_}, std::vector<assets::ModelHandle>{}, [this] { build(); });
 }
 
 TextureCampaign::~TextureCampaign() {
@@ -26,7 +27,7 @@ void TextureCampaign::build() {
     controls.maxPolarAngle = std::numeric_limits<double>::infinity();
     controls_ = std::make_unique<RTSControls>(view_, controls);
 
-    auto grass = makeTexture(grass_->value()->image);
+    auto grass = textureFor(*grass_->value(), {.srgb = true, .wrapS = render::Wrap::Repeat, .wrapT = render::Wrap::Repeat});
     left_ = std::make_shared<render::Node>();
     left_->add(makeCalibrationGrid());
     left_->add(makeHexTiledPlane(10, grass));

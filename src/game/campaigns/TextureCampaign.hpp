@@ -7,7 +7,7 @@
 #include "src/common/controls/RTSControls.hpp"
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
-#include "src/game/campaigns/DevScenery.hpp"
+#include "src/common/models/AssetsReady.hpp"
 #include "src/stages/CampaignRegistry.hpp"
 
 #include <memory>
@@ -20,7 +20,7 @@ public:
 
     TextureCampaign(RenderCanvas& view, assets::AssetLoader& loader);
     ~TextureCampaign() override;
-    bool ready() const override { return wait_->done(); }
+    bool ready() const override { return assets_->ready(); }
 
     const std::shared_ptr<render::Node>& left() const { return left_; }
     const std::shared_ptr<render::Node>& right() const { return right_; }
@@ -34,7 +34,7 @@ private:
     std::unique_ptr<Sky> sky_;
     std::unique_ptr<RTSCamera> camera_;
     std::unique_ptr<RTSControls> controls_;
-    std::unique_ptr<AssetWait> wait_;
+    std::unique_ptr<AssetsReady> assets_;
 };
 
 } // namespace game
