@@ -2,6 +2,7 @@
 
 #include "src/common/loaders/PackageTexture.hpp"
 #include "src/game/entities/Factories.hpp"
+#include "src/game/entities/npc/appearance/NPCAppearance.hpp"
 #include "state/Stores.hpp"
 
 #include <numbers>
@@ -50,8 +51,14 @@ CloseUpCampaign::CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader
       camera_(view, RTSCameraParams{.position = glm::vec3(-73, 125, 73)}),
       controls_(view),
       terrain_(view, loader, MeshTerrainParams{.size = 1024, .packageTexture = packageTextures(packages)}),
+      entityView_(view, &loader, entities_.get()),
+      npcs_(NPCListDesc{.appearance = [this](const std::shared_ptr<NPCEntity>& npc) {
+          return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npc));
+      }}),
+      resources_(entityView_, &resourceSource),
+      dwellings_(entityView_, &dwellingSource),
+      workshops_(entityView_, &workshopSource),
       placement_(view) {
-    start();
     view.scene().add(entities_);
 }
 

@@ -10,6 +10,9 @@
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
 #include "src/common/terrains/MeshTerrain.hpp"
+#include "src/common/interfaces/CampaignInterface.hpp"
+#include "src/game/entities/EntityView.hpp"
+#include "src/game/entities/SiteLists.hpp"
 #include "src/game/entities/npc/NPCList.hpp"
 #include "src/game/scenes/EntityPlacementTool.hpp"
 #include "src/stages/CampaignRegistry.hpp"
@@ -31,6 +34,8 @@ public:
     CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, PackageContext* packages = nullptr);
     ~CloseUpCampaign() override;
     bool ready() const override { return terrain_.ready(); }
+    // The tools bar: mode, tools, clock and "Main".
+    void drawInterface(const ui::Rect& window) override { interface_.draw(window); }
 
     // The region and the three start entities (each start adds them again).
     static void start();
@@ -39,14 +44,23 @@ public:
     const MeshTerrain& terrain() const { return terrain_; }
 
 private:
+    // First member: the region and start entities exist before any unit of the scene.
+    struct Start {
+        Start() { CloseUpCampaign::start(); }
+    } start_;
     Sun sun_;
     Sky sky_;
     RTSCamera camera_;
     CloseUpControls controls_;
     MeshTerrain terrain_;
     std::shared_ptr<render::Node> entities_ = std::make_shared<render::Node>();
+    EntityView entityView_;
     NPCList npcs_;
+    ResourceList resources_;
+    DwellingList dwellings_;
+    WorkshopList workshops_;
     EntityPlacementTool placement_;
+    ToolsInterface interface_;
 };
 
 } // namespace game

@@ -28,6 +28,16 @@ PlacementDraws drawPlacement(const std::function<double()>& draw) {
     return d;
 }
 
+const char* placementName(PlacementAction action) {
+    switch (action) {
+    case PlacementAction::AddNPC: return "NPC";
+    case PlacementAction::AddResource: return "RESOURCE";
+    case PlacementAction::AddDwelling: return "DWELLING";
+    case PlacementAction::AddWorkshop: return "WORKSHOP";
+    default: return "nothing";
+    }
+}
+
 void place(PlacementAction action, const std::string& regionId, glm::vec3 hit, const std::function<double()>& draw) {
     if (action == PlacementAction::Nothing) return;
     if (action == PlacementAction::LogRemove) {
@@ -36,6 +46,8 @@ void place(PlacementAction action, const std::string& regionId, glm::vec3 hit, c
     }
     const PlacementDraws d = drawPlacement(draw);
     const Vec3 position{hit.x, hit.y, hit.z};
+    // A development tool: the log tells where each click put what.
+    spdlog::info("Placed {} at ({:.2f}, {:.2f}, {:.2f}) in region \"{}\"", placementName(action), hit.x, hit.y, hit.z, regionId);
     const Vec3 rotation{0, d.yaw, 0};
     switch (action) {
     case PlacementAction::AddNPC: createNPC({.region = regionId, .position = position, .rotation = rotation}); break;

@@ -33,6 +33,9 @@ struct PlacementDraws {
 };
 PlacementDraws drawPlacement(const std::function<double()>& draw);
 
+// "NPC", "RESOURCE", "DWELLING", "WORKSHOP", or "nothing".
+const char* placementName(PlacementAction action);
+
 // Carries out `action` at `hit` for `regionId`: both draws are made whatever the kind (a removal
 // or nothing makes none). The factories add the record to its world.
 void place(PlacementAction action, const std::string& regionId, glm::vec3 hit, const std::function<double()>& draw);
