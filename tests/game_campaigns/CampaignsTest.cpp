@@ -126,6 +126,9 @@ TEST_F(CampaignsTest, TerrainEditorClicksLogTheirHitsAndPlantResourcesInRegionDe
     EXPECT_NEAR(tree->_position.x, hit->x, 1e-5);
     EXPECT_NEAR(tree->_position.y, hit->y, 1e-5);
     EXPECT_DOUBLE_EQ(tree->_scale, 1.0);
+    ASSERT_TRUE(editor.resources());
+    editor.resources()->rebuild();
+    EXPECT_EQ(editor.resources()->list().size(), 1u) << "with regionId empty the planted tree shows";
 
     // Far beyond the surface's edge the ray passes beside the terrain: only the line is written.
     EXPECT_FALSE(editor.click({-400000, 360}, surface));

@@ -15,11 +15,12 @@ glm::vec2 ndcInRect(glm::vec2 pointer, const ui::Rect& r) {
 }
 
 TerrainEditor::TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader)
-    : view_(view), model_(loader.model(kModel)), albedo_(loader.texture(kAlbedo)) {
+    : view_(view), model_(loader.model(kModel)), loader_(loader), albedo_(loader.texture(kAlbedo)) {
     assets_ = std::make_unique<AssetsReady>(std::vector{albedo_}, std::vector{model_}, [this] { build(); });
 }
 
 TerrainEditor::~TerrainEditor() {
+    resources_.reset();  // the list's units go before the node they draw under
     if (group_) group_->removeFromParent();
 }
 
@@ -35,6 +36,8 @@ void TerrainEditor::build() {
     sky_ = std::make_unique<Sky>(view_);
     camera_ = std::make_unique<RTSCamera>(view_, RTSCameraParams{.position = glm::vec3(10, 128, -10)});
     controls_ = std::make_unique<RTSControls>(view_);
+    entityView_ = std::make_unique<EntityView>(view_, &loader_);
+    resources_ = std::make_unique<ResourceList>(*entityView_, &resourceSource);
 
     auto material = std::make_shared<render::StandardMaterial>();
     // The world terrain samples this image the same way: both share one texture.

@@ -11,6 +11,8 @@
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
 #include "src/common/models/AssetsReady.hpp"
+#include "src/game/entities/EntityView.hpp"
+#include "src/game/entities/SiteLists.hpp"
 #include "src/stages/CampaignRegistry.hpp"
 
 #include <glm/vec2.hpp>
@@ -37,12 +39,15 @@ public:
     // Returns the nearest hit.
     std::optional<glm::vec3> click(glm::vec2 pointer, const ui::Rect& surface);
     const std::shared_ptr<render::Mesh>& terrain() const { return terrain_; }
+    // Null until built.
+    ResourceList* resources() const { return resources_.get(); }
 
 private:
     void build();
     void onSurfaceEvent(const SDL_Event& e);
     RenderCanvas& view_;
     assets::ModelHandle model_;
+    assets::AssetLoader& loader_;
     assets::TextureHandle albedo_;
     std::unique_ptr<Sun> sun_;
     std::unique_ptr<Sky> sky_;
@@ -50,6 +55,9 @@ private:
     std::unique_ptr<RTSControls> controls_;
     std::shared_ptr<render::Node> group_;
     std::shared_ptr<render::Mesh> terrain_;
+    // The planted trees (and every other resource the region filter lets through).
+    std::unique_ptr<EntityView> entityView_;
+    std::unique_ptr<ResourceList> resources_;
     bool pressed_ = false;
     core::Connection surface_;
     std::unique_ptr<AssetsReady> assets_;
