@@ -4,7 +4,9 @@
 //   sceneshot <scene> <out.png> [--size WxH] [--frames N] [--smaa 0|1] [--resolution R] [--time S]
 //
 // Scenes: loading (the loading cube), sky (sky, environment sun and a few shapes), daycycle (the
-// day-cycle sun at game time --time), materials (metal and rough spheres under a point light).
+// day-cycle sun at game time --time), materials (metal and rough spheres under a point light), and
+// campaign:<id> (a campaign of the game stage's registry, drawn once its assets have loaded, e.g.
+// campaign:closeup_terrain_test).
 #include "engine/render/Color.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
@@ -16,7 +18,16 @@
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
+#include "engine/assets/AssetLoader.hpp"
+#include "engine/core/Clock.hpp"
+#include "engine/core/EventLoop.hpp"
+#include "host/app/HostServices.hpp"
+#include "host/assettable/AssetTable.hpp"
+#include "src/common/loaders/PackageServices.hpp"
+#include "src/main/Campaigns.hpp"
 #include "state/Stores.hpp"
+
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +114,43 @@ int main(int argc, char** argv) {
     game::GameClock::updateTod();
     game::RenderCanvas view;
     std::vector<std::shared_ptr<void>> units;
-    if (o.scene == "loading") {
+    core::SteadyClock clock;
+    core::EventLoop loop{clock};
+    assets::AssetLoader loader{host::AssetTable::instance(), loop};
+    game::CampaignRegistry registry;
+    game::registerCampaigns(registry);
+    // Packages are read from the build tree's layout: packages/ beside bin/.
+    host::HostServices hostServices{loop, VELLORIAN_BIN_DIR};
+    game::PackageServices packages{loop, hostServices, &host::AssetTable::instance()};
+    game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader, &packages.context()};
+    std::unique_ptr<game::CampaignScene> campaign;
+    if (o.scene.rfind("campaign:", 0) == 0) {
+        campaign = registry.build(o.scene.substr(9), campaignContext);
+        if (!campaign) return usage();
+        // Models and textures decode on the loader's workers; their results arrive through the loop.
+        for (int i = 0; i < 600 && !campaign->ready(); ++i) {
+            loader.waitForWorkers();
+            hostServices.waitForReads();
+            packages.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            if (!campaign->ready()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Package readings answer a few turns later still: let them land (the far maps of the
+        // close-up terrain), then wait for what they started.
+        for (int i = 0; i < 20 || (i < 600 && !campaign->ready()); ++i) {
+            hostServices.waitForReads();
+            packages.waitForWorkers();
+            loader.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!campaign->ready()) {
+            std::fprintf(stderr, "sceneshot: %s did not become ready\n", o.scene.c_str());
+            return 1;
+        }
+    } else if (o.scene == "loading") {
         units.push_back(std::make_shared<game::CanvasLoading>(view));
     } else if (o.scene == "sky") {
         units.push_back(std::make_shared<game::Sky>(view));

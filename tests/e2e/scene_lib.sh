@@ -1,0 +1,48 @@
+# Helpers of the scene tests (source after lib.sh and menu_lib.sh): open a campaign from the play
+# screen and recognise a scene by the colours on screen.
+
+# Share (0..1) of the pixels of screenshot $1 (or of crop $3) for which the ImageMagick fx
+# expression $2 (over r, g, b in 0..1) holds; read on a 1/8 copy, which keeps the shares.
+scene_share() {
+  local png="$1" expr="$2" crop="${3:-}"
+  if [ -n "$crop" ]; then
+    convert "$png" -crop "$crop" +repage -scale 12.5% -fx "($expr)?1:0" -format '%[fx:mean]' info:
+  else
+    convert "$png" -scale 12.5% -fx "($expr)?1:0" -format '%[fx:mean]' info:
+  fi
+}
+
+# With the play screen open: scrolls its card from the top until the button labelled $1 shows,
+# clicks it and waits for the menu to hide.
+scene_open_from_play() {
+  local label="$1" line="" shot
+  menu_scroll_card -20
+  for _ in $(seq 10); do
+    sleep 1
+    shot=$(e2e_screenshot play-card)
+    line=$(menu_buttons "$shot" | grep -E "^[0-9]+ [0-9]+ .{0,3}${label}.{0,3}$" | head -n1 || true)
+    [ -n "$line" ] && break
+    menu_scroll_card 2
+  done
+  [ -n "$line" ] || e2e_fail "no \"$label\" button in the play screen"
+  set -- $line
+  e2e_click "$1" "$2"
+  scene_wait scene_menu_hidden 60 menu-hidden
+}
+
+# The menu's white card covers the middle of the screen; no scene is that white there. (The
+# navigator's light words do not read over a bright scene, so they cannot tell.)
+scene_menu_shown() { scene_share "$1" 'r>0.97&&g>0.97&&b>0.97' "700x400+290+150" | awk '{ exit !($1 > 0.3) }'; }
+scene_menu_hidden() { ! scene_menu_shown "$1"; }
+
+# Waits until the predicate $1 (a function of a screenshot path) holds for a fresh screenshot.
+scene_wait() {
+  local check="$1" timeout="${2:-60}" name="${3:-scene}" shot
+  local deadline=$((SECONDS + timeout))
+  while [ $SECONDS -lt $deadline ]; do
+    shot=$(e2e_screenshot "$name")
+    "$check" "$shot" && return 0
+    sleep 1
+  done
+  e2e_fail "the scene \"$name\" did not show within ${timeout}s (last screenshot: $shot)"
+}
