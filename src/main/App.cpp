@@ -47,6 +47,7 @@ App::App(HostContext& context)
 }
 
 App::~App() {
+    marbleId_ = nullptr;
     // Units go before the sounds' device and the interface they draw with.
     splash_.reset();
     menu_.reset();
@@ -56,7 +57,9 @@ App::~App() {
 
 void App::buildStages() {
     views_ = std::make_unique<StageViews>();
-    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_});
+    game_ = std::make_unique<GameStage>(registry_,
+                                        CampaignContext{&views_->gameView(), &context_.assets, &loader_, &marbleId_});
+    marble_ = loader_.texture(kMarbleKey);
     menu_ = std::make_unique<MenuStage>(context_.assets, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }
@@ -97,6 +100,11 @@ void App::drawFrame(double dt) {
         glViewport(0, 0, context_.window.drawableWidth(), context_.window.drawableHeight());
     }
 
+    if (!marbleImage_ && marble_ && marble_->ready()) {
+        const auto& img = *marble_->value()->image;
+        marbleImage_ = std::make_unique<render::OverlayImage>(img.width, img.height, img.channels, img.pixels.data());
+        marbleId_ = marbleImage_->id();
+    }
     overlay_.beginFrame(dt);
     const ui::Rect window = windowRect();
     if (!menu_) {

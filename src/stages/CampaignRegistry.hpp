@@ -25,7 +25,7 @@ struct CampaignContext {
     // Decodes models and textures off the game thread and keeps them cached by key for the run.
     assets::AssetLoader* loader = nullptr;
     // The tiled image behind the campaign bars, as the overlay draws it (null: plain black).
-    void* barTexture = nullptr;
+    void* const* barTexture = nullptr;
 };
 
 // A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes

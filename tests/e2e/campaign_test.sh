@@ -47,6 +47,9 @@ speed_click() {
   e2e_click ${at% *} ${at#* }
 }
 begin_journey() {
+  # The card shows the button's top edge only: scroll it into view.
+  menu_scroll_card 2
+  sleep 1.5
   menu_click_button "Begin your Journey" 60
   wait_bar "Main" 180 world
 }
