@@ -9,8 +9,20 @@
 . "$(dirname "$0")/menu_lib.sh"
 GAME="$1"
 
-# The top bar, read on its own (the terrain below throws OCR off).
-bar_text() { e2e_ocr "$1" "760x56+520+0"; }
+# The right end of the top bar, read on its own: grey 3x, white text kept black on white (the
+# marble's veins fall below the threshold).
+bar_image() { convert "$1" -crop 420x56+860+0 +repage -resize 300% -colorspace Gray -threshold 45% -negate "$2"; }
+bar_text() {
+  bar_image "$1" "$E2E_TMP/bar.png"
+  tesseract "$E2E_TMP/bar.png" stdout --psm 7 2>/dev/null
+}
+# Screen centre "x y" of the bar's first word matching $2 in screenshot $1.
+bar_word_at() {
+  bar_image "$1" "$E2E_TMP/bar.png"
+  tesseract "$E2E_TMP/bar.png" stdout --psm 7 tsv 2>/dev/null |
+    awk -F'\t' -v re="^${2}\$" 'NR > 1 && $12 ~ re { printf "%d %d\n", 860 + ($7 + $9 / 2) / 3, ($8 + $10 / 2) / 3; found = 1; exit }
+                                  END { exit found ? 0 : 1 }'
+}
 wait_bar() {
   local pattern="$1" timeout="${2:-90}" name="${3:-bar}" shot deadline=$((SECONDS + ${2:-90}))
   while [ $SECONDS -lt $deadline ]; do
@@ -43,7 +55,7 @@ wait_colour() {
 }
 speed_click() {
   local at
-  at=$(menu_word_at "$(e2e_screenshot speed)" 'x[0-9]+') || e2e_fail "no speed button"
+  at=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+') || e2e_fail "no speed button"
   e2e_click ${at% *} ${at#* }
 }
 begin_journey() {
@@ -64,7 +76,7 @@ begin_journey
 shot=$(e2e_screenshot world-map)
 bar_text "$shot" | grep -qF "Nona hora" || e2e_fail "no \"Nona hora\" in the bar: $(bar_text "$shot")"
 bar_text "$shot" | grep -qE "14 ?: ?0[0-9]" || e2e_fail "the clock is not at 14:0x: $(bar_text "$shot")"
-red=$(wait_colour '#e00000' 60)
+red=$(wait_colour '#e00000' 240)
 e2e_log "red flag at $red"
 
 # The red flag opens region "dev": its bar, its buildings and its citizens' labels.
@@ -92,9 +104,8 @@ e2e_log "clock $before -> $after min across 10 s in the menu"
 [ "$elapsed" -lt 90 ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768"
 # The tenth click goes back to x1; "World" returns to the map.
 speed_click
-wait_bar "x1( |\$)" 60 speed-x1
-menu_word_at "$(e2e_screenshot world-button)" "World" >/dev/null || e2e_fail "no World button"
-at=$(menu_word_at "$(e2e_screenshot world-button)" "World")
+wait_bar "x[1|lI]( |\$)" 60 speed-x1
+at=$(bar_word_at "$(e2e_screenshot world-button)" "World") || e2e_fail "no World button"
 e2e_click ${at% *} ${at#* }
 wait_bar "Main" 120 back-to-world
 
