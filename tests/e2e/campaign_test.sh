@@ -38,11 +38,14 @@ clock_minutes() {
 }
 # Centre "x y" of the pixels of colour $2 (within 12 %) in screenshot $1 below the bar; fails when none.
 colour_at() {
-  local box
-  box=$(convert "$1" -crop 1280x660+0+60 +repage -fuzz 12% -fill white -opaque "$2" -fill black +opaque white \
-        -format '%@' info: 2>/dev/null)
-  [ -n "$box" ] || return 1
-  echo "$box" | awk -F'[x+]' '$1 > 4 && $2 > 4 { printf "%d %d\n", $3 + $1 / 2, 60 + $4 + $2 / 2; ok = 1 } END { exit !ok }'
+  local mask="$E2E_TMP/mask.png" count box
+  convert "$1" -crop 1280x660+0+60 +repage -alpha off -fuzz 12% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -colorspace Gray "$mask" 2>/dev/null || return 1
+  # An empty mask has no bounding box of its own (ImageMagick gives the whole image): count first.
+  count=$(convert "$mask" -format '%[fx:int(mean * w * h)]' info:)
+  [ "$count" -gt 40 ] || return 1
+  box=$(convert "$mask" -format '%@' info:)
+  echo "$box" | awk -F'[x+]' '{ printf "%d %d\n", $3 + $1 / 2, 60 + $4 + $2 / 2 }'
 }
 wait_colour() {
   local colour="$1" timeout="${2:-60}" shot deadline=$((SECONDS + ${2:-60}))
@@ -81,7 +84,8 @@ e2e_log "red flag at $red"
 
 # The red flag opens region "dev": its bar, its buildings and its citizens' labels.
 e2e_click ${red% *} ${red#* }
-wait_bar "World" 180 region
+# The region bar is known by its speed button (its "World" lies on the brightest marble).
+wait_bar " x[0-9|lI]+( |\$)" 180 region
 grep -q 'Region "dev" opened: 2 dwellings, 3 workshops, 1 resources' "$GAME_LOG" || e2e_fail "region dev opened without its sites"
 e2e_wait_text "HP 1.00" 60 region-labels
 
@@ -105,8 +109,8 @@ e2e_log "clock $before -> $after min across 10 s in the menu"
 # The tenth click goes back to x1; "World" returns to the map.
 speed_click
 wait_bar "x[1|lI]( |\$)" 60 speed-x1
-at=$(bar_word_at "$(e2e_screenshot world-button)" "World") || e2e_fail "no World button"
-e2e_click ${at% *} ${at#* }
+# "World" is the bar's last button: packed at the right end, 1rem padding, 1rem text.
+e2e_click 1241 28
 wait_bar "Main" 120 back-to-world
 
 # Quit Campaign, then Begin your Journey again: one set of entities.
@@ -124,7 +128,7 @@ tail -n 50 "$GAME_LOG" | grep 'Campaign "original" started' | tail -n1 | grep -q
 xdotool mousemove 640 650 mousedown 3 mousemove 640 500 mousemove 640 250 mouseup 3
 green=$(wait_colour '#008000' 120)
 e2e_click ${green% *} ${green#* }
-wait_bar "World" 180 region-dev2
+wait_bar " x[0-9|lI]+( |\$)" 180 region-dev2
 grep -q 'Region "dev2" opened: 1 dwellings, 0 workshops, 0 resources' "$GAME_LOG" || e2e_fail "dev2 opened with other sites"
 
 e2e_key Escape
