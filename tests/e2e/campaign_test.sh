@@ -87,7 +87,8 @@ e2e_click ${red% *} ${red#* }
 # The region bar is known by its speed button (its "World" lies on the brightest marble).
 wait_bar " x[0-9|lI]+( |\$)" 180 region
 grep -q 'Region "dev" opened: 2 dwellings, 3 workshops, 1 resources' "$GAME_LOG" || e2e_fail "region dev opened without its sites"
-e2e_wait_text "HP 1.00" 60 region-labels
+# The citizens' debug labels (debugging is on by default): name, HP and SAT over each.
+e2e_wait_text "SAT" 90 region-labels
 
 # Nine clicks climb to x768.
 for want in x2 x4 x8 x32 x64 x128 x256 x512 x768; do
