@@ -56,6 +56,17 @@ wait_colour() {
   done
   e2e_fail "no $colour on screen within ${timeout}s (last screenshot: $shot)"
 }
+# The labels' white lines on the grass, read from a thresholded copy of the view.
+wait_labels() {
+  local timeout="$1" shot deadline=$((SECONDS + $1))
+  while [ $SECONDS -lt $deadline ]; do
+    shot=$(e2e_screenshot region-labels)
+    convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
+    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qi "hunger" && return 0
+    sleep 0.5
+  done
+  e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"
+}
 speed_click() {
   local at
   at=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+') || e2e_fail "no speed button"
@@ -88,7 +99,7 @@ e2e_click ${red% *} ${red#* }
 wait_bar " x[0-9|lI]+( |\$)" 180 region
 grep -q 'Region "dev" opened: 2 dwellings, 3 workshops, 1 resources' "$GAME_LOG" || e2e_fail "region dev opened without its sites"
 # The citizens' debug labels (debugging is on by default): name, HP and SAT over each.
-e2e_wait_text "SAT" 90 region-labels
+wait_labels 90
 
 # Nine clicks climb to x768.
 for want in x2 x4 x8 x32 x64 x128 x256 x512 x768; do
