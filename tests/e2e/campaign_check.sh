@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# Not yet registered as a test (*_test.sh): its later steps have not passed a full run yet.
+# Run by hand: bash tests/e2e/campaign_check.sh build/bin/vellorian
 # The original campaign as a player meets it, with debugging on (the default): "Begin your Journey"
 # shows the world map with its red flag and the clock at "Nona hora" 14:00; the red flag opens
 # region "dev" with its buildings and citizens (their debug labels); the speed button climbs the
