@@ -50,6 +50,7 @@ App::App(HostContext& context)
 }
 
 App::~App() {
+    marbleId_ = nullptr;
     // Units go before the sounds' device and the interface they draw with.
     splash_.reset();
     menu_.reset();
@@ -61,7 +62,9 @@ void App::buildStages() {
     // The menu keeps the loading scene for now: the backdrop (StageViews with a loader) still costs
     // hundreds of milliseconds a frame on the software renderer under load, which stalls the menu.
     views_ = std::make_unique<StageViews>();
-    game_ = std::make_unique<GameStage>(registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context()});
+    game_ = std::make_unique<GameStage>(
+        registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context(), &marbleId_});
+    marble_ = loader_.texture(kMarbleKey);
     menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();
 }
@@ -101,6 +104,11 @@ void App::drawFrame(double dt) {
         render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());
     }
 
+    if (!marbleImage_ && marble_ && marble_->ready()) {
+        const auto& img = *marble_->value()->image;
+        marbleImage_ = std::make_unique<render::OverlayImage>(img.width, img.height, img.channels, img.pixels.data());
+        marbleId_ = marbleImage_->id();
+    }
     overlay_.beginFrame(dt);
     const ui::Rect window = windowRect();
     if (!menu_) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/OverlayImage.hpp"
 // The game's root: the game stage at the bottom, the menu stage over it and, until the game is
 // initialized, the splash on top; the interface layer and, while debugging, the frame statistics
 // panel above all. It routes the window's input: ImGui first, then the splash's dismissal and the
@@ -23,6 +24,7 @@ namespace game {
 class App final : public GameRoot {
 public:
     static constexpr const char* kFontKey = "/assets/GFSNeohellenic-Regular-KP7VRfJk.ttf";
+    static constexpr const char* kMarbleKey = "/assets/marble-darkgreen-D46t2rlS.png";
 
     explicit App(HostContext& context);
     ~App() override;
@@ -37,6 +39,10 @@ private:
     HostContext& context_;
     assets::AssetLoader loader_;      // models and textures, cached by key for the whole run
     PackageServices packages_;        // package entries and the texture cache by URL
+    // The marble behind the campaign bars, uploaded for the overlay once decoded.
+    assets::TextureHandle marble_;
+    std::unique_ptr<render::OverlayImage> marbleImage_;
+    void* marbleId_ = nullptr;
     audio::AudioDevice audioDevice_;  // before every sound, gone after the last
     SoundBank sounds_;                // decoded once for the run, shared by every stage and scene
     ui::Overlay overlay_;

@@ -34,11 +34,11 @@ void bottomLine(ImDrawList* dl, const ui::Rect& bar) {
 // the bar's centre.
 void marble(ImDrawList* dl, const ui::Rect& bar, const BarBackground& bg) {
     ui::roundedBox(dl, bar, ui::hex(0x000000));
-    if (!bg.texture || bar.w <= 0) return;
+    if (!bg.texture || !*bg.texture || bar.w <= 0) return;
     const float tileW = bar.w, tileH = bar.w * bg.imageHeight / bg.imageWidth;
     // The bar's centre is at u = 0.5, v = 0.5 of a tile.
     const float u0 = 0.5f - (bar.w / 2) / tileW, v0 = 0.5f - (bar.h / 2) / tileH;
-    dl->AddImage(reinterpret_cast<ImTextureID>(bg.texture), ui::topLeft(bar), ui::bottomRight(bar), ImVec2(u0, v0),
+    dl->AddImage(reinterpret_cast<ImTextureID>(*bg.texture), ui::topLeft(bar), ui::bottomRight(bar), ImVec2(u0, v0),
                  ImVec2(u0 + bar.w / tileW, v0 + bar.h / tileH), ui::packed(ImVec4(1, 1, 1, 1)));
 }
 

@@ -18,7 +18,8 @@ namespace game {
 
 // The tiled marble behind the top bar: a texture the overlay can draw, or none (plain black).
 struct BarBackground {
-    void* texture = nullptr;  // an ImGui texture id
+    // Where the owner keeps the image's ImGui texture id once it is loaded (null or null id: none yet).
+    void* const* texture = nullptr;
     float imageWidth = 1024, imageHeight = 1024;
 };
 

@@ -35,7 +35,8 @@ public:
     static void clearWorlds();
 
     bool ready() const;
-    void drawInterface(const ui::Rect& window) { interface_.draw(window); }
+    // The entity labels over the view, then the campaign bar.
+    void drawInterface(const ui::Rect& window);
 
     WorldScene* worldScene() const { return world_.get(); }
     RegionScene* regionScene() const { return region_.get(); }

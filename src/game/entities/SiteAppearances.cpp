@@ -83,9 +83,18 @@ WorkshopAppearance::WorkshopAppearance(EntityView& view, std::shared_ptr<Worksho
     update_ = view_.view().onUpdate([this](double) {
         if (testVisibility(view_, visibility_, *root_)) build();
     });
+    view_.addText(this);
 }
 
-WorkshopAppearance::~WorkshopAppearance() { root_->removeFromParent(); }
+WorkshopAppearance::~WorkshopAppearance() {
+    view_.removeText(this);
+    root_->removeFromParent();
+}
+
+std::vector<SceneText::Line> WorkshopAppearance::textLines() const {
+    if (!label_ || labelText_.empty() || !root_->visible) return {};
+    return {{labelText_, {0, 0, 0}, 0.5f, 0xffffff}};
+}
 
 void WorkshopAppearance::build() {
     const auto old = root_->children();  // a copy: removing changes the list
@@ -98,11 +107,16 @@ void WorkshopAppearance::build() {
         root_->scale = glm::vec3(float(Units::WORLDSCALE));
         root_->add(litBox({3, 3, 3}, {0, 1.5f, 0}, wall_, 0, false, true));
         labelText_.clear();
+        label_.reset();
     } else {
         root_->position = position;
         root_->scale = glm::vec3(1.0f);
         root_->add(buildingWithParapets(3, wall_));
+        // Set once per build, never refreshed; above the roof, in the workshop's own frame.
         labelText_ = effectsText(entity_->effects);
+        label_ = std::make_shared<render::Node>();
+        label_->position = {0, kLabelHeight, 0};
+        root_->add(label_);
     }
 }
 

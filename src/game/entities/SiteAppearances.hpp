@@ -68,12 +68,14 @@ private:
 
 // A workshop: in the region view its building at `position` with its effects label above the roof;
 // on the world map the walls alone at `position` x WORLDSCALE, at half size.
-class WorkshopAppearance {
+class WorkshopAppearance final : public SceneText {
 public:
     static constexpr float kLabelHeight = 4;
 
     WorkshopAppearance(EntityView& view, std::shared_ptr<WorkshopEntity> entity, const std::string& regionId);
-    ~WorkshopAppearance();
+    ~WorkshopAppearance() override;
+    const render::Node* textNode() const override { return label_.get(); }
+    std::vector<Line> textLines() const override;
     render::Node& root() { return *root_; }
     // The effects text, set once at build ("" on the world map, which shows no label).
     const std::string& labelText() const { return labelText_; }
@@ -86,6 +88,7 @@ private:
     bool worldMap_;
     std::shared_ptr<render::Node> root_;
     std::string labelText_;
+    std::shared_ptr<render::Node> label_;
     glm::vec3 wall_{1.0f};
     FrustumVisibility visibility_;
     core::Connection update_;

@@ -4,15 +4,27 @@
 
 namespace game {
 
-NPCDebugLabel::NPCDebugLabel(std::shared_ptr<NPCEntity> entity, render::Node& root)
-    : entity_(std::move(entity)), group_(std::make_shared<render::Node>()) {
+NPCDebugLabel::NPCDebugLabel(std::shared_ptr<NPCEntity> entity, render::Node& root, EntityView* texts)
+    : entity_(std::move(entity)), group_(std::make_shared<render::Node>()), texts_(texts) {
     group_->name = "NPCDebugLabel";
     group_->position = {0, 1, 0};
     root.add(group_);
     timer_ = core::EventLoop::current().setInterval(1000, [this] { refresh(); });
+    if (texts_) texts_->addText(this);
 }
 
-NPCDebugLabel::~NPCDebugLabel() { group_->removeFromParent(); }
+NPCDebugLabel::~NPCDebugLabel() {
+    if (texts_) texts_->removeText(this);
+    group_->removeFromParent();
+}
+
+std::vector<SceneText::Line> NPCDebugLabel::textLines() const {
+    const auto l = lines();
+    return {{l[0], {0, 1, 0}, 0.25f, 0xffa500},
+            {l[1], {0, 0.5f, 0}, 0.25f, 0xffffff},
+            {l[2], {0, 0.25f, 0}, 0.2f, 0xffffff},
+            {l[3], {0, 0, 0}, 0.2f, 0xffffff}};
+}
 
 void NPCDebugLabel::refresh() {
     needs_ = needsText(entity_->needs);

@@ -4,6 +4,7 @@
 // tick. The lines are drawn over every scene object and turned to the camera.
 #include "engine/core/EventLoop.hpp"
 #include "engine/render/Node.hpp"
+#include "src/game/entities/EntityView.hpp"
 #include "src/game/entities/npc/NPCEntity.hpp"
 
 #include <array>
@@ -12,11 +13,12 @@
 
 namespace game {
 
-class NPCDebugLabel {
+class NPCDebugLabel final : public SceneText {
 public:
     // Placed at (0, 1, 0) inside `root`, the NPC's node.
-    NPCDebugLabel(std::shared_ptr<NPCEntity> entity, render::Node& root);
-    ~NPCDebugLabel();
+    // `texts` (optional) draws the lines while the label lives.
+    NPCDebugLabel(std::shared_ptr<NPCEntity> entity, render::Node& root, EntityView* texts = nullptr);
+    ~NPCDebugLabel() override;
     NPCDebugLabel(const NPCDebugLabel&) = delete;
     NPCDebugLabel& operator=(const NPCDebugLabel&) = delete;
 
@@ -27,10 +29,14 @@ public:
     render::Node& node() { return *group_; }
     void refresh();
 
+    const render::Node* textNode() const override { return group_.get(); }
+    std::vector<Line> textLines() const override;
+
 private:
     std::shared_ptr<NPCEntity> entity_;
     std::shared_ptr<render::Node> group_;
     std::string needs_, desires_, decision_, health_, satisfaction_;
+    EntityView* texts_;
     core::Timer timer_;
 };
 

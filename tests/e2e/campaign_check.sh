@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Not yet registered as a test (*_test.sh): its later steps have not passed a full run yet.
+# Run by hand: bash tests/e2e/campaign_check.sh build/bin/vellorian
+# The original campaign as a player meets it, with debugging on (the default): "Begin your Journey"
+# shows the world map with its red flag and the clock at "Nona hora" 14:00; the red flag opens
+# region "dev" with its buildings and citizens (their debug labels); the speed button climbs the
+# ladder; ten seconds in the menu at x768 do not move the clock by hours; "World" returns to the
+# map; "Quit Campaign" and "Begin your Journey" again give one set of entities; the green flag
+# (panned into view) opens "dev2" with its one dwelling and no workshop.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/menu_lib.sh"
+GAME="$1"
+
+# The right end of the top bar, read on its own: grey 3x, white text kept black on white (the
+# marble's veins fall below the threshold).
+bar_image() { convert "$1" -crop 420x56+860+0 +repage -resize 300% -colorspace Gray -threshold 45% -negate "$2"; }
+bar_text() {
+  bar_image "$1" "$E2E_TMP/bar.png"
+  tesseract "$E2E_TMP/bar.png" stdout --psm 7 2>/dev/null
+}
+# Screen centre "x y" of the bar's first word matching $2 in screenshot $1.
+bar_word_at() {
+  bar_image "$1" "$E2E_TMP/bar.png"
+  tesseract "$E2E_TMP/bar.png" stdout --psm 7 tsv 2>/dev/null |
+    awk -F'\t' -v re="^${2}\$" 'NR > 1 && $12 ~ re { printf "%d %d\n", 860 + ($7 + $9 / 2) / 3, ($8 + $10 / 2) / 3; found = 1; exit }
+                                  END { exit found ? 0 : 1 }'
+}
+wait_bar() {
+  local pattern="$1" timeout="${2:-90}" name="${3:-bar}" shot deadline=$((SECONDS + ${2:-90}))
+  while [ $SECONDS -lt $deadline ]; do
+    shot=$(e2e_screenshot "$name")
+    bar_text "$shot" | grep -qE -- "$pattern" && return 0
+    sleep 0.5
+  done
+  e2e_fail "the bar never read /$pattern/ within ${timeout}s (last: $(bar_text "$shot" | tr '\n' ' '))"
+}
+# Game minutes of the day shown by the clock ("14:05" -> 845).
+clock_minutes() {
+  bar_text "$1" | grep -oE '[0-9]{1,2} ?: ?[0-9]{2}' | head -n1 | tr -d ' ' | awk -F: '{ print $1 * 60 + $2 }'
+}
+# Centre "x y" of the pixels of colour $2 (within 12 %) in screenshot $1 below the bar; fails when none.
+colour_at() {
+  local mask="$E2E_TMP/mask.png" count box
+  convert "$1" -crop 1280x660+0+60 +repage -alpha off -fuzz 12% -fill black +opaque "$2" -fill white -opaque "$2" \
+    -colorspace Gray "$mask" 2>/dev/null || return 1
+  # An empty mask has no bounding box of its own (ImageMagick gives the whole image): count first.
+  count=$(convert "$mask" -format '%[fx:int(mean * w * h)]' info:)
+  [ "$count" -gt 40 ] || return 1
+  box=$(convert "$mask" -format '%@' info:)
+  echo "$box" | awk -F'[x+]' '{ printf "%d %d\n", $3 + $1 / 2, 60 + $4 + $2 / 2 }'
+}
+wait_colour() {
+  local colour="$1" timeout="${2:-60}" shot deadline=$((SECONDS + ${2:-60}))
+  while [ $SECONDS -lt $deadline ]; do
+    shot=$(e2e_screenshot "colour")
+    colour_at "$shot" "$colour" && return 0
+    sleep 0.5
+  done
+  e2e_fail "no $colour on screen within ${timeout}s (last screenshot: $shot)"
+}
+# The labels' white lines on the grass, read from a thresholded copy of the view.
+wait_labels() {
+  local timeout="$1" shot deadline=$((SECONDS + $1))
+  while [ $SECONDS -lt $deadline ]; do
+    shot=$(e2e_screenshot region-labels)
+    convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
+    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qi "hunger" && return 0
+    sleep 0.5
+  done
+  e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"
+}
+speed_click() {
+  local at
+  at=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+') || e2e_fail "no speed button"
+  e2e_click ${at% *} ${at#* }
+}
+begin_journey() {
+  # The card shows the button's top edge only: scroll it into view.
+  menu_scroll_card 2
+  sleep 1.5
+  menu_click_button "Begin your Journey" 60
+  wait_bar "Main" 180 world
+}
+
+e2e_start_display 1280x720
+e2e_launch "$GAME"
+e2e_wait_window "Vellorian Alpha" >/dev/null
+menu_wait_word "ENTER" 60 splash >/dev/null
+e2e_key 1
+menu_wait_navigator 60
+begin_journey
+shot=$(e2e_screenshot world-map)
+bar_text "$shot" | grep -qF "Nona hora" || e2e_fail "no \"Nona hora\" in the bar: $(bar_text "$shot")"
+bar_text "$shot" | grep -qE "14 ?: ?0[0-9]" || e2e_fail "the clock is not at 14:0x: $(bar_text "$shot")"
+red=$(wait_colour '#e00000' 240)
+e2e_log "red flag at $red"
+
+# The red flag opens region "dev": its bar, its buildings and its citizens' labels.
+e2e_click ${red% *} ${red#* }
+# The region bar is known by its speed button (its "World" lies on the brightest marble).
+wait_bar " x[0-9|lI]+( |\$)" 180 region
+grep -q 'Region "dev" opened: 2 dwellings, 3 workshops, 1 resources' "$GAME_LOG" || e2e_fail "region dev opened without its sites"
+# The citizens' debug labels (debugging is on by default): name, HP and SAT over each.
+wait_labels 90
+
+# Nine clicks climb to x768.
+for want in x2 x4 x8 x32 x64 x128 x256 x512 x768; do
+  speed_click
+  wait_bar "$want( |\$)" 60 "speed-$want"
+done
+# Ten seconds in the menu at x768 would be two game hours; only the frames shown may count.
+before=$(clock_minutes "$(e2e_screenshot before-menu)")
+e2e_key Escape
+menu_wait_navigator 60
+sleep 10
+e2e_key Escape
+menu_wait_no_navigator 60
+after=$(clock_minutes "$(e2e_screenshot after-menu)")
+[ -n "$before" ] && [ -n "$after" ] || e2e_fail "clock unreadable around the menu ($before, $after)"
+elapsed=$(( (after - before + 1440) % 1440 ))
+e2e_log "clock $before -> $after min across 10 s in the menu"
+[ "$elapsed" -lt 90 ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768"
+# The tenth click goes back to x1; "World" returns to the map.
+speed_click
+wait_bar "x[1|lI]( |\$)" 60 speed-x1
+# "World" is the bar's last button: packed at the right end, 1rem padding, 1rem text.
+e2e_click 1241 28
+wait_bar "Main" 120 back-to-world
+
+# Quit Campaign, then Begin your Journey again: one set of entities.
+e2e_key Escape
+menu_wait_navigator 60
+e2e_key 3
+menu_click_button "Quit Campaign" 60
+menu_wait_word "Campaigns" 60 play-again >/dev/null
+begin_journey
+[ "$(grep -c 'Campaign "original" started' "$GAME_LOG")" = 2 ] || e2e_fail "the campaign did not start twice"
+tail -n 50 "$GAME_LOG" | grep 'Campaign "original" started' | tail -n1 | grep -qE ': [0-9]+ NPCs, 4 sites, 3 workshops' ||
+  e2e_fail "a second start holds more than one set: $(grep 'Campaign "original" started' "$GAME_LOG" | tail -n1)"
+
+# The green flag lies south of the view: a right drag pans it in, then it opens "dev2".
+xdotool mousemove 640 650 mousedown 3 mousemove 640 500 mousemove 640 250 mouseup 3
+green=$(wait_colour '#008000' 120)
+e2e_click ${green% *} ${green#* }
+wait_bar " x[0-9|lI]+( |\$)" 180 region-dev2
+grep -q 'Region "dev2" opened: 1 dwellings, 0 workshops, 0 resources' "$GAME_LOG" || e2e_fail "dev2 opened with other sites"
+
+e2e_key Escape
+menu_wait_navigator 60
+e2e_key 3
+menu_click_button "Quit to Desktop" 60
+e2e_wait_exit 30
+[ "$GAME_RC" = 0 ] || e2e_fail "exit code $GAME_RC after Quit to Desktop"
+e2e_log "ok"
