@@ -67,7 +67,7 @@ void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& o
         if (d < near || d > far) return;
         out.push_back({d, pw, &mesh, tri});
     };
-    if (g->triangleCount() >= kBvhTriangles) {
+    if (g->hasBvh() || g->triangleCount() >= kBvhTriangles) {
         const MeshBvh& bvh = g->bvh();
         const float lnear = near * localLen, lfar = std::isinf(far) ? far : far * localLen;
         if (firstOnly) {

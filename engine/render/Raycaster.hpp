@@ -20,7 +20,8 @@ struct RayHit {
 
 class Raycaster {
 public:
-    // Meshes with at least this many triangles use a bounding-volume tree.
+    // Meshes with at least this many triangles build a bounding-volume tree on their first cast; a
+    // geometry that already has one (a terrain builds it up front) is always cast through it.
     static constexpr std::size_t kBvhTriangles = 2048;
 
     Raycaster() = default;

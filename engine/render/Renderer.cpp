@@ -298,21 +298,25 @@ struct Renderer::Impl {
         gpu.version = t->version();
         gpu.name = gl::makeTexture();  // immutable storage cannot be resized: a new name per upload
         glBindTexture(GL_TEXTURE_2D, gpu.name.get());
-        const std::size_t row = std::size_t(d.width) * 4;
-        const bool complete = d.width > 0 && d.height > 0 && d.rgba.size() >= row * std::size_t(d.height);
+        const int channels = d.shared ? d.channels : 4;
+        const std::size_t row = std::size_t(std::max(d.width, 0)) * std::size_t(channels);
+        const std::uint8_t* source = d.shared ? d.shared.get() : d.rgba.data();
+        const bool complete = d.width > 0 && d.height > 0 && (channels == 3 || channels == 4) &&
+                              (d.shared ? source != nullptr : d.rgba.size() >= row * std::size_t(d.height));
         if (!complete) {
             const std::uint8_t white[4] = {255, 255, 255, 255};
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-            if (!d.rgba.empty()) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
+            if (!d.rgba.empty() || d.shared) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
         } else {
             std::vector<std::uint8_t> flipped;
-            const std::uint8_t* pixels = d.rgba.data();
+            const std::uint8_t* pixels = source;
             if (d.flipY) {
                 flipped.resize(row * std::size_t(d.height));
                 for (int y = 0; y < d.height; ++y)
-                    std::copy_n(d.rgba.data() + row * std::size_t(d.height - 1 - y), row, flipped.data() + row * std::size_t(y));
+                    std::copy_n(source + row * std::size_t(d.height - 1 - y), row, flipped.data() + row * std::size_t(y));
                 pixels = flipped.data();
             }
+            const GLenum layout = channels == 3 ? GL_RGB : GL_RGBA;
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             const GLenum format = d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
             if (hasTextureStorage()) {
@@ -321,9 +325,9 @@ struct Renderer::Impl {
                 if (d.minFilter == Filter::LinearMipmapLinear)
                     while ((std::max(d.width, d.height) >> levels) > 0) ++levels;
                 glTexStorage2D(GL_TEXTURE_2D, levels, format, d.width, d.height);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, layout, GL_UNSIGNED_BYTE, pixels);
             } else {
-                glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+                glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, layout, GL_UNSIGNED_BYTE, pixels);
             }
         }
         if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);

@@ -1,6 +1,9 @@
 #pragma once
-// An image for materials: RGBA8 pixels, first row at the top of the image. The renderer uploads it
-// on first use and again after markChanged().
+// An image for materials as one use samples it: 8-bit pixels, first row at the top of the image,
+// and the sampling of this use (colour space, flip, filters, wrap). The pixels are either the
+// texture's own `rgba` or `shared` ones, so that one decoded image can be sampled as sRGB by one
+// material and as linear data by another without a copy. The renderer uploads it on first use and
+// again after markChanged().
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +15,11 @@ enum class Wrap { Repeat, ClampToEdge, MirroredRepeat };
 
 struct TextureDesc {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes (when `shared` is null)
+    // Pixels owned elsewhere (a cached decoded image), width * height * channels bytes; the pointer
+    // keeps their owner alive.
+    std::shared_ptr<const std::uint8_t> shared;
+    int channels = 4;  // of `shared`: 3 (RGB) or 4 (RGBA)
     bool srgb = false;               // colour data (colour and emissive maps); data maps stay linear
     bool flipY = true;               // upload flipped, so v = 0 is the image's bottom row
     Filter minFilter = Filter::LinearMipmapLinear;

@@ -1,6 +1,7 @@
 #include "src/main/Campaigns.hpp"
 
 #include "src/common/loaders/CanvasLoading.hpp"
+#include "src/game/campaigns/OriginalCampaign.hpp"
 
 namespace game {
 namespace {
@@ -14,12 +15,28 @@ private:
     CanvasLoading scene_;
 };
 
+// "original": the world map, its regions and their citizens, under the campaign bar.
+class OriginalCampaignScene final : public CampaignScene {
+public:
+    explicit OriginalCampaignScene(const OriginalCampaignDesc& desc) : campaign_(desc) {}
+    bool ready() const override { return campaign_.ready(); }
+    void drawInterface(const ui::Rect& window) override { campaign_.drawInterface(window); }
+
+private:
+    OriginalCampaign campaign_;
+};
+
 } // namespace
 
 void registerCampaigns(CampaignRegistry& registry) {
     registry.add("loading_test", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
         if (!c.view) return nullptr;
         return std::make_unique<LoadingTestCampaign>(*c.view);
+    });
+    registry.add("original", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
+        if (!c.view || !c.loader) return nullptr;
+        return std::make_unique<OriginalCampaignScene>(
+            OriginalCampaignDesc{.view = c.view, .loader = c.loader, .sounds = c.assets, .barBackground = {.texture = c.barTexture}});
     });
 }
 

@@ -27,6 +27,8 @@ struct CampaignContext {
     assets::AssetLoader* loader = nullptr;
     // Asset packages beside the program and the texture cache by URL (see PackageTexture).
     PackageContext* packages = nullptr;
+    // The tiled image behind the campaign bars, as the overlay draws it (null: plain black).
+    void* barTexture = nullptr;
 };
 
 // A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes

@@ -4,6 +4,8 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/clock/ClockUpdater.hpp"
+#include "src/common/clock/GameClock.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
 
 #include <gtest/gtest.h>
@@ -105,4 +107,32 @@ TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
     EXPECT_EQ(view.bufferSize(), glm::ivec2(960, 540));
     for (auto [x, y] : {std::pair{0, 0}, {1919, 0}, {0, 1079}, {1919, 1079}, {960, 540}})
         EXPECT_EQ(img.at(x, y, 0), 232) << x << "," << y;
+}
+
+// Ten seconds in the menu at x768 must not reach the game clock: the stopped view's frames are not
+// handed to the first update after the restart.
+TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
+    state::stores().settings.setSmaa(false);
+    state::stores().time.setTimeMultiplier(768);
+    GameClock::configurate(50400, 24, 60, 60, 1);
+    RenderCanvas view;
+    CanvasLoading loading(view);
+    ClockUpdater clock;
+    std::vector<double> deltas;
+    auto tick = view.onUpdate([&](double dt) {
+        deltas.push_back(dt);
+        clock.update(dt, view.frameloop() == FrameLoopMode::Never);
+    });
+    const double frame = 1.0 / 60;
+    for (int i = 0; i < 3; ++i) this->frame(view);
+    const double before = GameClock::time();
+    view.setFrameloop(FrameLoopMode::Never);  // the menu is shown over the game
+    for (int i = 0; i < 600; ++i) this->frame(view);
+    EXPECT_DOUBLE_EQ(GameClock::time(), before) << "nothing runs while stopped";
+    view.setFrameloop(FrameLoopMode::Always);
+    deltas.clear();
+    this->frame(view);
+    ASSERT_EQ(deltas.size(), 1u);
+    EXPECT_DOUBLE_EQ(deltas[0], frame) << "the first delta counts from the restart";
+    EXPECT_NEAR(GameClock::time() - before, frame * 768, 1e-6) << "a frame's worth of game time, not two hours";
 }

@@ -177,6 +177,43 @@ TEST_F(RendererGLTest, ColourMapsTaggedSrgbAreDecodedBeforeShading) {
     EXPECT_NEAR(img.at(32, 32, 1), expected.g, 1);
 }
 
+// One decoded RGB image shared by two materials: sampled as sRGB colour by one and as linear data
+// by the other, with no copy of its pixels. The sampling belongs to each use, not to the image.
+TEST_F(RendererGLTest, OneSharedImageSampledAsSrgbAndAsLinear) {
+    Renderer renderer;
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(4 * 4 * 3, std::uint8_t(0));
+    for (int i = 0; i < 16; ++i) (*pixels)[std::size_t(3 * i)] = 0x80;
+    const std::shared_ptr<const std::uint8_t> shared(pixels, pixels->data());
+    struct Case { bool srgb; float linearRed; };
+    const Case cases[] = {{true, 0.2158605f}, {false, 128.0f / 255.0f}};
+    std::vector<std::shared_ptr<Texture>> uses;
+    for (const auto& c : cases) {
+        TextureDesc d;
+        d.width = d.height = 4;
+        d.shared = shared;
+        d.channels = 3;
+        d.srgb = c.srgb;
+        uses.push_back(std::make_shared<Texture>(d));
+    }
+    // Both uses in one scene, left and right, so that they share the renderer's caches as they would.
+    Scene scene;
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->map = uses[i];
+        auto plane = std::make_shared<Mesh>(makePlane(32, 64), mat);
+        plane->position.x = i == 0 ? -16.0f : 16.0f;
+        scene.add(plane);
+    }
+    auto cam = frontCamera(64, 64);
+    const Image img = draw(scene, *cam, renderer);
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        const glm::vec3 expected = screenValue(glm::vec3(cases[i].linearRed, 0, 0), 1.2f);
+        const int x = i == 0 ? 16 : 48;
+        EXPECT_NEAR(img.at(x, 32, 0), expected.r, 1) << "srgb " << cases[i].srgb;
+        EXPECT_NEAR(img.at(x, 32, 1), expected.g, 1) << "srgb " << cases[i].srgb;
+    }
+}
+
 // The published test vector of the sky model: sun 30° up, turbidity 10, Rayleigh 0.5, Mie 0.005 / 0.8.
 TEST_F(RendererGLTest, SkyMatchesThePreethamTestVector) {
     Renderer renderer;

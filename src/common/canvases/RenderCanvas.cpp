@@ -131,7 +131,11 @@ void RenderCanvas::resize(const ViewSize& size) {
 }
 
 void RenderCanvas::frame(double dt, const ViewSize& size) {
-    sinceRedraw_ += dt;
+    // A stopped view lets time pass without it: the first redraw after a restart gets the time
+    // since the restart, never the backlog of the frames it did not run (the game clock would
+    // jump by all of it).
+    if (frameloop_ == FrameLoopMode::Never) sinceRedraw_ = 0;
+    else sinceRedraw_ += dt;
     if (size.width <= 0 || size.height <= 0) return;
     GLint screen = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);

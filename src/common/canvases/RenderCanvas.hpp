@@ -11,6 +11,7 @@
 // Frame loop: "always" redraws every frame; "demand" only after invalidate(); "never" draws
 // nothing new and keeps showing its last image. Per-frame updates run only with a redraw, with
 // the seconds since the previous redraw: controls first, then the others in registration order.
+// Frames of a "never" view do not count: after a restart the first delta is that frame's own.
 // The drawing buffer is the view's size times the settings store's `renderResolution` times the
 // pixel ratio (clamped to 1..2), stretched over the whole view.
 #include "engine/core/Signal.hpp"

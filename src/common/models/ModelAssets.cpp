@@ -1,0 +1,74 @@
+#include "src/common/models/ModelAssets.hpp"
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace game {
+namespace {
+
+using SamplingKey = std::tuple<const void*, bool, bool, int, int, int, int>;
+
+SamplingKey keyOf(const assets::Image& image, const TextureSampling& s) {
+    return {&image, s.srgb, s.flipY, int(s.magFilter), int(s.minFilter), int(s.wrapS), int(s.wrapT)};
+}
+
+} // namespace
+
+std::shared_ptr<render::Texture> textureFor(const assets::Texture& image, const TextureSampling& sampling) {
+    if (!image.image) return nullptr;
+    // Weak entries: a use's GPU copy goes once no material holds it; the image stays with the loader.
+    static std::map<SamplingKey, std::weak_ptr<render::Texture>> uses;
+    auto& slot = uses[keyOf(*image.image, sampling)];
+    if (auto existing = slot.lock()) return existing;
+    render::TextureDesc d;
+    d.width = image.image->width;
+    d.height = image.image->height;
+    d.channels = image.image->channels;
+    d.shared = std::shared_ptr<const std::uint8_t>(image.image, image.image->pixels.data());
+    d.srgb = sampling.srgb;
+    d.flipY = sampling.flipY;
+    d.magFilter = sampling.magFilter;
+    d.minFilter = sampling.minFilter;
+    d.wrapS = sampling.wrapS;
+    d.wrapT = sampling.wrapT;
+    auto texture = std::make_shared<render::Texture>(std::move(d));
+    slot = texture;
+    return texture;
+}
+
+std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, std::string_view node) {
+    if (!model || !model->ready()) return nullptr;
+    static std::map<std::pair<std::string, std::string>, std::shared_ptr<render::Geometry>, std::less<>> built;
+    auto key = std::pair(model->key(), std::string(node));
+    if (auto it = built.find(key); it != built.end()) return it->second;
+    assets::Model& m = *model->value();
+    const assets::Node* n = m.findNode(node);
+    if (!n || n->mesh < 0 || std::size_t(n->mesh) >= m.meshes.size()) return nullptr;
+    auto g = std::make_shared<render::Geometry>();
+    for (assets::Primitive& p : m.meshes[std::size_t(n->mesh)].primitives) {
+        const auto base = std::uint32_t(g->positions.size());
+        const std::size_t count = p.vertexCount();
+        const bool normals = p.normals.size() == count * 3, uvs = p.texcoords.size() == count * 2;
+        for (std::size_t i = 0; i < count; ++i) {
+            g->positions.emplace_back(p.positions[3 * i], p.positions[3 * i + 1], p.positions[3 * i + 2]);
+            if (normals) g->normals.emplace_back(p.normals[3 * i], p.normals[3 * i + 1], p.normals[3 * i + 2]);
+            if (uvs) g->uvs.emplace_back(p.texcoords[2 * i], p.texcoords[2 * i + 1]);
+        }
+        for (std::uint32_t i : p.indices) g->indices.push_back(base + i);
+        // The geometry holds the vertices from now on.
+        std::vector<float>().swap(p.positions);
+        std::vector<float>().swap(p.normals);
+        std::vector<float>().swap(p.texcoords);
+        std::vector<std::uint32_t>().swap(p.indices);
+    }
+    // A mesh joined from primitives with and without normals or uvs keeps neither.
+    if (g->normals.size() != g->positions.size()) g->normals.clear();
+    if (g->uvs.size() != g->positions.size()) g->uvs.clear();
+    g->markChanged();
+    built.emplace(std::move(key), g);
+    return g;
+}
+
+} // namespace game

@@ -1,0 +1,52 @@
+#pragma once
+// The world map: a 1024 x 1024 height grid (about 2 M triangles) with an 8192-texel albedo, a
+// normal map and an ambient-occlusion map, flat shaded (the model has no vertex normals). The
+// mesh sits at (512, -153, -512) turned a quarter turn about x inside a group that takes the
+// unit's parameters. When built, its ray-cast tree is made (once for the run: the geometry is
+// shared) and the mesh becomes the camera focus target.
+#include "engine/assets/AssetLoader.hpp"
+#include "engine/render/Mesh.hpp"
+#include "src/common/models/AssetsReady.hpp"
+
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string_view>
+
+namespace game {
+
+struct WorldTerrainParams {
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+    glm::vec3 scale{1.0f};
+};
+
+class WorldTerrain {
+public:
+    static constexpr std::string_view kModel = "/assets/world_01b-DwRYGxcn.gltf";
+    static constexpr std::string_view kNode = "world_01";
+    static constexpr std::string_view kAlbedo = "/assets/world_01b_Albedo-DzqBMgyE.jpg";
+    static constexpr std::string_view kNormal = "/assets/world_01b_Normal-CK1PCR1e.png";
+    static constexpr std::string_view kAo = "/assets/world_01b_AO-DJnfNIeK.png";
+
+    WorldTerrain(render::Node& parent, assets::AssetLoader& loader, const WorldTerrainParams& params = {});
+    ~WorldTerrain();
+    WorldTerrain(const WorldTerrain&) = delete;
+    WorldTerrain& operator=(const WorldTerrain&) = delete;
+
+    bool ready() const { return assets_.ready(); }
+    render::Node& group() { return *group_; }
+    // Null until ready.
+    const std::shared_ptr<render::Mesh>& mesh() const { return mesh_; }
+
+private:
+    void build();
+
+    std::shared_ptr<render::Node> group_;
+    assets::TextureHandle albedo_, normal_, ao_;
+    assets::ModelHandle model_;
+    std::shared_ptr<render::Mesh> mesh_;
+    AssetsReady assets_;
+};
+
+} // namespace game
