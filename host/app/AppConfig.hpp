@@ -32,12 +32,39 @@ struct WindowConfig {
     std::string_view theme = "";  // empty: follows the system
 };
 
+// The update server and the key its packages are signed with are build settings: a build may name
+// another server and key (CMake VELLORIAN_UPDATE_HOST / VELLORIAN_UPDATE_PUBLIC_KEY), and an empty
+// host turns the check off. A public key is not a secret.
+#ifndef VELLORIAN_UPDATE_HOST
+#define VELLORIAN_UPDATE_HOST "updates.vellorian.dev"
+#endif
+#ifndef VELLORIAN_UPDATE_PUBLIC_KEY
+// Base64 of the two-line minisign public key (key id 1D3C4B0F874328EA).
+#define VELLORIAN_UPDATE_PUBLIC_KEY                                                                    \
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUQzQzRCMEY4NzQzMjhFQQpSV1RxS0VPSEQwczhIZksy" \
+    "eWo1cUNFWmViUDRZVjIxMEpWeWt6dnlrbncxN3FZNitNaUZNYjRpNgo="
+#endif
+
 struct UpdaterConfig {
     bool active = true;
     bool dialog = true;
-    // The path template, stored percent-encoded; the host name is ours.
-    std::string_view endpoint =
-        "https://updates.vellorian.dev/vellorian/v1/%7B%7Btarget%7D%7D/%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
+    std::string_view host = VELLORIAN_UPDATE_HOST;
+    // The path template, stored percent-encoded.
+    std::string_view endpointPath =
+        "/vellorian/v1/%7B%7Btarget%7D%7D/%7B%7Barch%7D%7D/%7B%7Bcurrent_version%7D%7D";
+    std::string_view publicKey = VELLORIAN_UPDATE_PUBLIC_KEY;
+#if defined(_WIN32)
+    std::string_view target = "windows";
+    std::string_view programFile = "vellorian.exe";
+#else
+    std::string_view target = "linux";
+    std::string_view programFile = "vellorian";
+#endif
+#if defined(__aarch64__) || defined(_M_ARM64)
+    std::string_view arch = "aarch64";
+#else
+    std::string_view arch = "x86_64";
+#endif
     std::string_view windowsInstallMode = "passive";
 };
 

@@ -6,11 +6,16 @@
 #include "engine/platform/Window.hpp"
 #include "host/app/AppConfig.hpp"
 #include "host/app/HostServices.hpp"
+#include "host/update/BackgroundUpdateCheck.hpp"
+#include "engine/platform/MessageBox.hpp"
+#include "engine/platform/ProgramFiles.hpp"
 #include "src/main/GameRoot.hpp"
 #include "state/Stores.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <spdlog/spdlog.h>
@@ -53,6 +58,39 @@ platform::WindowDesc windowDesc() {
     };
 }
 
+// The update check asks the player over the game's window from its own thread; a restart is done by
+// the game thread, which starts the new program and then ends this one as "exit" would.
+class HostUpdateDialogs final : public UpdateDialogs {
+public:
+    HostUpdateDialogs(core::EventLoop& loop, SDL_Window* window) : loop_(loop), window_(window) {}
+    bool ask(const std::string& title, const std::string& text) override {
+        return platform::askYesNo(window_, title, text);
+    }
+    void restart(const std::filesystem::path& executable) override {
+        loop_.post([this, executable] {
+            std::string error;
+            if (platform::launchProgram(executable, error)) loop_.quit(0);
+            else spdlog::error("Could not restart {}: {}", executable.string(), error);
+        });
+    }
+private:
+    core::EventLoop& loop_;
+    SDL_Window* window_;
+};
+
+UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
+    const auto& u = kAppConfig.updater;
+    UpdateCheckSettings s;
+    s.productName = std::string(kAppConfig.productName);
+    s.target = {std::string(kAppConfig.versionText), std::string(u.target), std::string(u.arch)};
+    s.host = u.active ? std::string(u.host) : std::string();
+    s.endpointPath = std::string(u.endpointPath);
+    s.publicKey = std::string(u.publicKey);
+    s.programFolder = programFolder;
+    s.executableName = std::string(u.programFile);
+    return s;
+}
+
 bool isCloseRequest(const SDL_Event& e) {
     return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
 }
@@ -88,6 +126,9 @@ int runApplication() {
         e.type = wakeEvent;
         SDL_PushEvent(&e);
     });
+
+    HostUpdateDialogs updateDialogs(loop, window.sdl());
+    BackgroundUpdateCheck updateCheck(updateSettings(executableFolder()), updateDialogs);
 
     [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
     std::unique_ptr<game::GameRoot> root;
@@ -134,6 +175,13 @@ int runApplication() {
     root.reset();
     const int code = closed ? 0 : loop.exitCode();
     spdlog::info("Exiting with code {}", code);
+    if (updateCheck.running()) {
+        // Closing or "exit" never waits for the network or an open question: end here, with the log
+        // flushed. Nothing else is pending (the settings are stored as they change).
+        spdlog::default_logger()->flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }
 
