@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -76,6 +77,16 @@ bool FileKeyValueStore::set(const std::string& key, const std::string& value, st
         fs::remove(temp, ec);
         return fail("cannot replace " + file->string() + ": " + ec.message());
     }
+#ifndef _WIN32
+    // The rename is an entry of the folder: until the folder is synced too, a power cut can bring
+    // the old record back or leave no file at all. A file system that cannot sync folders (EINVAL)
+    // gives no more than this anyway.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && (::fsync(dir) == 0 || errno == EINVAL);
+    const int syncErrno = errno;
+    if (dir >= 0) ::close(dir);
+    if (!synced) return fail("cannot sync " + folder_.string() + ": " + std::generic_category().message(syncErrno));
+#endif
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A per-user key-value store of texts. The file form keeps one file per key in a folder; each write
-// goes to a temporary file that is flushed and renamed over the old one, so a failed write leaves the
-// previous value intact.
+// goes to a temporary file that is flushed and renamed over the old one, then the folder is synced, so
+// a failed write, a killed process or a power cut leaves the previous value or the new one, whole.
 #include <filesystem>
 #include <optional>
 #include <string>
