@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (Release) and runs every test through CTest: unit,
 # rendering (off-screen on Mesa's software OpenGL) and end-to-end (the real game under Xvfb). Then
-# builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them.
+# builds everything again with AddressSanitizer + UndefinedBehaviorSanitizer and runs the unit tests
+# and one play-through of the game there, and runs the tests that start threads under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -12,12 +13,24 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
-echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== Unit tests and a play-through of the game under AddressSanitizer and UndefinedBehaviorSanitizer"
+# One configuration serves both: every source is compiled once more, with the checkers.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=OFF
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON
 cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE "gl|e2e")
+# The play-through sets its own checker options (and the system-library leak suppressions).
+(cd "$root/build-sanitize" && ctest --output-on-failure -L e2e)
+
+echo "== Tests that start threads, under ThreadSanitizer"
+# Only their executables (and what they link) are built here.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
+cmake --build "$root/build-tsan" -j"$jobs" --target threaded_tests
+(cd "$root/build-tsan" && \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan_system.supp" \
+  ctest --output-on-failure -j"$jobs" --timeout 600 -L threads)
 echo "== All tests passed"
