@@ -10,7 +10,14 @@ seconds="${1:-3600}"
 out="${2:-$root/build/soak}"
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "usage: $0 [seconds] [output folder]" >&2; exit 2; }
 "$root/scripts/install.sh"
-"$root/scripts/install.sh" "$root/scripts/soak-packages.txt"
+# What only the soak needs (the plot), installed here rather than for every build.
+soak_packages=(gnuplot-nox)
+for p in "${soak_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && continue
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$p" ||
+    { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$p"; }
+done
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" -j"$(nproc)" --target soakdriver
