@@ -46,6 +46,9 @@ menu_wait_gone "Audio" "$(t 30)" settings-closed
 
 # The original campaign: its world map shows the campaign bar with "Main" and the red flag of "dev".
 e2e_key 1
+menu_wait_word "Campaigns" "$(t 30)" play >/dev/null
+# The campaign's button sits just under the card's fold: bring it whole into view.
+menu_scroll_card 3
 menu_click_button "Begin your Journey" "$(t 30)"
 menu_wait_no_navigator "$(t 60)"
 menu_wait_word "Main" "$(t 120)" world-map >/dev/null
