@@ -44,13 +44,13 @@ rc=0
 settle=$(( seconds >= 1500 ? 300 : seconds / 5 ))
 awk -F, -v settle="$settle" '
   NR == 1 { next }
-  $1 >= 10 && $6 > gap { gap = $6; gapAt = $1 }
+  ($1 >= 10 && $6 > gap) { gap = $6; gapAt = $1 }
   $1 >= settle && base == "" { base = $2 }
   $2 > peak { peak = $2 }
   { last = $2; npcs = $7 > npcs ? $7 : npcs; rows++ }
   END {
     printf "rows %d, resident memory %.1f MB at %ds, %.1f MB at the end (%+.1f %%), peak %.1f MB\n",
-           rows, base, settle, last, base > 0 ? 100 * (last - base) / base : 0, peak
+           rows, base, settle, last, (base > 0 ? 100 * (last - base) / base : 0), peak
     printf "longest frame gap after loading: %.1f ms (at %ds); most living NPCs in a sample: %d\n", gap, gapAt, npcs
   }' "$out/soak.csv" | tee "$out/soak-summary.txt"
 grep -h "soak restart\|soak ended" "$out/soak.log" | sed 's/^\[[^]]*\] \[[^]]*\] //' | tail -n 3 | tee -a "$out/soak-summary.txt"
