@@ -49,6 +49,8 @@ e2e_key 1
 menu_wait_word "Campaigns" "$(t 30)" play >/dev/null
 # The campaign's button sits just under the card's fold: bring it whole into view.
 menu_scroll_card 3
+# Click only once the card has stopped scrolling: a click on a moving card can miss the button.
+menu_wait_word_rests "Journey" "$(t 30)" play-rest >/dev/null
 menu_click_button "Begin your Journey" "$(t 30)"
 menu_wait_no_navigator "$(t 60)"
 menu_wait_word "Main" "$(t 120)" world-map >/dev/null
