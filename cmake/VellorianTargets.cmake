@@ -5,9 +5,16 @@ target_compile_options(vellorian_options INTERFACE
 if(VELLORIAN_WERROR)
   target_compile_options(vellorian_options INTERFACE -Werror)
 endif()
+# A target with the property VELLORIAN_NO_SANITIZE (the build-time asset tools) is built without the
+# sanitizers: it fills hundreds of millions of texels at every build and is not part of the game.
+set(sanitized "$<NOT:$<BOOL:$<TARGET_PROPERTY:VELLORIAN_NO_SANITIZE>>>")
 if(VELLORIAN_SANITIZE)
-  target_compile_options(vellorian_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(vellorian_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(vellorian_options INTERFACE
+    "$<${sanitized}:-fsanitize=address,undefined;-fno-omit-frame-pointer;-fno-sanitize-recover=undefined>")
+  target_link_options(vellorian_options INTERFACE $<${sanitized}:-fsanitize=address,undefined>)
+elseif(VELLORIAN_SANITIZE_THREAD)
+  target_compile_options(vellorian_options INTERFACE "$<${sanitized}:-fsanitize=thread;-fno-omit-frame-pointer>")
+  target_link_options(vellorian_options INTERFACE $<${sanitized}:-fsanitize=thread>)
 endif()
 
 if(VELLORIAN_FUZZ)
@@ -51,6 +58,11 @@ function(vellorian_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  # Tests labelled "threads" start threads of their own: `threaded_tests` builds just them, for the
+  # ThreadSanitizer build that needs nothing else.
+  if("threads" IN_LIST T_LABELS AND TARGET threaded_tests)
+    add_dependencies(threaded_tests ${name})
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in name order,

@@ -1,6 +1,7 @@
 #include "host/app/HostLoop.hpp"
 
 #include "engine/core/EventLoop.hpp"
+#include "engine/core/LeakCheck.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Window.hpp"
@@ -181,6 +182,8 @@ int runApplication() {
         // flushed. Nothing else is pending (the settings are stored as they change).
         spdlog::default_logger()->flush();
         std::fflush(nullptr);
+        // The exit handlers are skipped: a leak-checking build checks here instead.
+        core::checkLeaksBeforeFastExit();
         std::_Exit(code);
     }
     return code;
