@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <variant>
 
 namespace assets {
@@ -30,6 +31,7 @@ void AssetLoader::start(const std::shared_ptr<AssetHandle<T>>& handle, Work work
     core::EventLoop* loop = &loop_;
     std::weak_ptr<std::size_t> pending = pendingShared_;
     pool_.submit([handle, work = std::move(work), loop, pending]() mutable {
+        const auto started = std::chrono::steady_clock::now();
         std::shared_ptr<T> value;
         std::string error;
         try {
@@ -38,6 +40,12 @@ void AssetLoader::start(const std::shared_ptr<AssetHandle<T>>& handle, Work work
             else error = std::get<1>(result).message;
         } catch (const std::exception& e) {  // out of memory and the like: fail the load, not the game
             error = e.what();
+        }
+        // Said from the worker, when it happens: the log then shows what was still decoding when
+        // something else (a frame, the end of the process) happened.
+        if (value) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+            spdlog::info("Decoded {} in {} ms", handle->key(), ms.count());
         }
         loop->post([handle, value = std::move(value), error = std::move(error), pending]() mutable {
             if (auto p = pending.lock()) --*p;

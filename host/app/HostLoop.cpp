@@ -95,6 +95,19 @@ UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
     return s;
 }
 
+// The one way out once the window exists: "exit" and closing the window end the process at once.
+// Tearing the game down would wait for whatever runs beside it (a model decoding on a worker, the
+// update check on the network) for no gain: the settings are stored as they change, the log is
+// flushed here, and the system takes back the window, the sound device and the memory.
+[[noreturn]] void endProcess(int code) {
+    spdlog::default_logger()->flush();
+    std::fflush(nullptr);
+    // The exit handlers are skipped: a leak-checking build checks here instead (the game is still
+    // reachable from this thread's stack, so only what was really lost is reported).
+    core::checkLeaksBeforeFastExit();
+    std::_Exit(code);
+}
+
 bool isCloseRequest(const SDL_Event& e) {
     return e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
 }
@@ -174,19 +187,9 @@ int runApplication() {
             window.swap();
         }
     }
-    root.reset();
     const int code = closed ? 0 : loop.exitCode();
     spdlog::info("Exiting with code {}", code);
-    if (updateCheck.running()) {
-        // Closing or "exit" never waits for the network or an open question: end here, with the log
-        // flushed. Nothing else is pending (the settings are stored as they change).
-        spdlog::default_logger()->flush();
-        std::fflush(nullptr);
-        // The exit handlers are skipped: a leak-checking build checks here instead.
-        core::checkLeaksBeforeFastExit();
-        std::_Exit(code);
-    }
-    return code;
+    endProcess(code);
 }
 
 } // namespace host

@@ -3,8 +3,8 @@
 
 namespace host {
 
-// Creates everything and runs until the window closes or the game exits; returns the exit code.
-// Throws when the window cannot be created.
+// Creates everything and runs until the window closes or the game exits, then ends the process at
+// once with the exit code (it does not return then). Throws when the window cannot be created.
 int runApplication();
 
 } // namespace host
