@@ -535,6 +535,8 @@ TEST_F(RendererGLTest, PostChainWithoutItsBuffersDrawsTheSceneDirectly) {
     const Image img = context->read();
     EXPECT_NEAR(img.at(32, 32, 0), 141, 1);
     EXPECT_EQ(img.at(32, 32, 3), 255);
+}
+
 TEST_F(RendererGLTest, ContrastAndGrainReachTheScreenWithAndWithoutSmaa) {
     Renderer renderer;
     const float contrast = 0.2f;
