@@ -123,10 +123,18 @@ TEST_F(AppearancesTest, EntitiesAreHiddenOnTheirFirstFrameAndShownFromTheSecondI
     auto keep = view.setDefaultCamera(camera);
     DwellingList dwellings(entities, &dwellingSource);
     ASSERT_EQ(dwellings.list().size(), 2u);
-    EXPECT_FALSE(dwellings.list().items()[0].child->root().visible);
+    // Picked by place: this test is about visibility, not about the list's order.
+    auto at = [&](float x) -> render::Node& {
+        for (auto& item : dwellings.list().items())
+            if (item.child->root().position.x == x) return item.child->root();
+        ADD_FAILURE() << "no dwelling at x = " << x;
+        return dwellings.list().items()[0].child->root();
+    };
+    EXPECT_FALSE(at(0).visible);
+    EXPECT_FALSE(at(5000).visible);
     view.runFrameUpdates(1.0 / 60);
-    EXPECT_TRUE(dwellings.list().items()[0].child->root().visible);
-    EXPECT_FALSE(dwellings.list().items()[1].child->root().visible) << "far beyond the widened view";
+    EXPECT_TRUE(at(0).visible);
+    EXPECT_FALSE(at(5000).visible) << "far beyond the widened view";
 }
 
 TEST_F(AppearancesTest, CampaignStartsOnceAndClearsItsWorldsAtTheEnd) {
