@@ -3,6 +3,7 @@
 // them. Each recording is a list of frames, each with the events that queued up before it.
 #include "src/main/KeyNames.hpp"
 #include "src/mainmenu/components/atoms/inputs/NumberInput.hpp"
+#include "src/mainmenu/components/atoms/inputs/SliderInput.hpp"
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
@@ -139,6 +140,10 @@ TEST(InputReplay, KeysReachTheFieldAndTheMenuInTheirOrderHoweverTheyQueue) {
         {"a keypad digit typed into the field", "press | release | kp2", "42", ""},
         {"a digit with no field focused opens its screen", "2", "4", "settings"},
         {"a keypad digit with Num Lock on opens its screen", "kp3", "4", "quit"},
+        {"typed past the maximum, then a click away", "press | release | ctrl+ a+ a- ctrl- 9 0 0 0 | away-press | away-release",
+         "8192", ""},
+        {"typed past the maximum and clicked away in one frame", "press | release | ctrl+ a+ a- ctrl- 9 0 0 0 away-press away-release",
+         "8192", ""},
         {"a click away from the field, then a digit in one frame", "press | release | 1 | away-press away-release 2", "41",
          "settings"},
     };
@@ -146,5 +151,69 @@ TEST(InputReplay, KeysReachTheFieldAndTheMenuInTheirOrderHoweverTheyQueue) {
         const Replayed r = replay(c.recording);
         EXPECT_EQ(r.field, c.field) << c.what << ": " << c.recording;
         EXPECT_EQ(r.screen, c.screen) << c.what << ": " << c.recording;
+    }
+}
+
+namespace {
+
+SDL_Event pointerEvent(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<Sint32>(x);
+        e.motion.y = static_cast<Sint32>(y);
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(y);
+    }
+    return e;
+}
+
+} // namespace
+
+// The pointer reaches ImGui through the same feed as the keys: a press on a slider, held, moves it
+// to the pointer, however the move and the press queue up and after its screen closed and reopened.
+TEST(InputReplay, APressOnASliderMovesItToThePointer) {
+    constexpr ui::Rect kSlider{200, 300, 400, 0};
+    // ImGui's grab (as tall as the 20 px bar) travels 2 px inside each end of the bar.
+    const float barY = kSlider.y + game::SliderInput::height() - 10;
+    const float at60 = kSlider.x + 2 + 10 + (kSlider.w - 4 - 20) * 0.6f;
+    struct Case { const char* what; bool reopened; bool moveSeparately; };
+    const Case cases[] = {
+        {"move and press in one frame", false, false},
+        {"move, then press a frame later", false, true},
+        {"after the screen closed and reopened, move and press in one frame", true, false},
+        {"after the screen closed and reopened, press a frame after the move", true, true},
+    };
+    for (const Case& c : cases) {
+        state::resetStores();
+        core::ManualClock clock;
+        core::EventLoop loop(clock);
+        testing_ui::HeadlessUi ui;
+        double reported = -1;
+        game::SliderInput slider({.value = 25, .onChange = [&](double v) { reported = v; }, .id = "Settings:musicVolume"});
+        bool open = true;
+        const auto draw = [&] {
+            if (open) slider.draw({kSlider.x, kSlider.y, kSlider.w, game::SliderInput::height()});
+        };
+        ui.overlay().processEvent(pointerEvent(SDL_MOUSEMOTION, 640, 100));
+        ui.frame(draw);
+        if (c.reopened) {
+            open = false;
+            ui.frame(draw);
+            open = true;
+            ui.frame(draw);
+        }
+        ui.overlay().processEvent(pointerEvent(SDL_MOUSEMOTION, at60, barY));
+        if (c.moveSeparately) ui.frame(draw);
+        ui.overlay().processEvent(pointerEvent(SDL_MOUSEBUTTONDOWN, at60, barY));
+        for (int i = 0; i < 3; ++i) ui.frame(draw);
+        EXPECT_EQ(slider.shown(), 60) << c.what << ": while held";
+        ui.overlay().processEvent(pointerEvent(SDL_MOUSEBUTTONUP, at60, barY));
+        ui.frame(draw);
+        clock.advance(game::SliderInput::kDebounceMs);
+        loop.runDue();
+        EXPECT_EQ(reported, 60) << c.what << ": reported once at rest";
     }
 }
