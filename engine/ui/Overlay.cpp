@@ -1,6 +1,7 @@
 #include "engine/ui/Overlay.hpp"
 
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <spdlog/spdlog.h>
@@ -27,6 +28,7 @@ Overlay::Overlay(OverlayDesc desc) : desc_(std::move(desc)) {
     io.IniFilename = nullptr;  // window placement is ours; never write imgui.ini next to the game
     io.LogFilename = nullptr;
     io.UserData = this;
+    InputFeed::mapKeys(io);
     io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     ImGui::StyleColorsLight();
@@ -67,30 +69,33 @@ Overlay& Overlay::current() {
     return *self;
 }
 
-void Overlay::feed(const SDL_Event& event) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-        // The back end reads the modifiers as they are when the event is handled, which for a batch
-        // of queued events is after all of them; the event's own record is the one that counts.
-        ImGuiIO& io = ImGui::GetIO();
-        const Uint16 mod = event.key.keysym.mod;
-        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
-        io.KeyShift = (mod & KMOD_SHIFT) != 0;
-        io.KeyAlt = (mod & KMOD_ALT) != 0;
-        io.KeySuper = (mod & KMOD_GUI) != 0;
+namespace {
+// One line per input event for the debug log, to see which frame handed which event to ImGui.
+std::string describe(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP:
+        return fmt::format("{} {} mod={:#x}{}", e.type == SDL_KEYDOWN ? "key-down" : "key-up",
+                           SDL_GetScancodeName(e.key.keysym.scancode), e.key.keysym.mod, e.key.repeat ? " repeat" : "");
+    case SDL_TEXTINPUT: return fmt::format("text \"{}\"", e.text.text);
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+        return fmt::format("{} {} at {},{}", e.type == SDL_MOUSEBUTTONDOWN ? "button-down" : "button-up",
+                           e.button.button, e.button.x, e.button.y);
+    case SDL_MOUSEMOTION: return fmt::format("motion {},{}", e.motion.x, e.motion.y);
+    case SDL_MOUSEWHEEL: return fmt::format("wheel {},{}", e.wheel.x, e.wheel.y);
+    default: return fmt::format("event {:#x}", e.type);
     }
 }
+} // namespace
 
-bool Overlay::processEvent(const SDL_Event& event) {
-    if (!backends_) return false;
+void Overlay::processEvent(const SDL_Event& event) {
     ImGui::SetCurrentContext(context_);
-    if (taps_.admit(event)) feed(event);
-    const ImGuiIO& io = ImGui::GetIO();
-    switch (event.type) {
-    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT: return io.WantTextInput;
-    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
-    default: return false;
+    if (input_.push(event)) {
+        if (spdlog::should_log(spdlog::level::debug))
+            spdlog::debug("input: queued {} (frame {}, {} waiting)", describe(event), frameNumber_, input_.pending());
+        return;
     }
+    // Window events (focus, size) carry no per-frame state; the back end takes them as they come.
+    if (backends_) ImGui_ImplSDL2_ProcessEvent(&event);
 }
 
 void Overlay::measure() {
@@ -174,16 +179,26 @@ void Overlay::beginFrame(double deltaSeconds) {
         io.DisplayFramebufferScale = ImVec2(ratio_, ratio_);
         io.DeltaTime = static_cast<float>(deltaSeconds > 0 ? deltaSeconds : 1.0 / 60.0);
     }
+    // After the back end, which reads the pointer as it is now; the feed's is as of its events.
+    ++frameNumber_;
+    fedKeys_.clear();
+    const bool trace = spdlog::should_log(spdlog::level::debug);
+    for (const SDL_Event& e : input_.feedFrame(io)) {
+        if (trace) spdlog::debug("input: frame {} feeds {}", frameNumber_, describe(e));
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) fedKeys_.push_back(e);
+    }
     ImGui::NewFrame();
 }
 
 void Overlay::endFrame() {
     ImGui::SetCurrentContext(context_);
+    // A text field that has the keyboard asks for typing during the frame; the flag is reset only
+    // when the next frame starts, so here it tells about this frame's keys.
+    const bool fieldHadKeyboard = GImGui->WantTextInputNextFrame == 1;
     ImGui::Render();
-    if (!backends_) return;
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    // Every key pressed before this frame has now been seen held; let the quick taps go.
-    for (const SDL_Event& e : taps_.frameDone()) feed(e);
+    if (backends_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (keyHandler_)
+        for (const SDL_Event& e : std::exchange(fedKeys_, {})) keyHandler_(e, fieldHadKeyboard);
 }
 
 ImFont* Overlay::font(float px) const {

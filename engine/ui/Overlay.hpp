@@ -7,15 +7,22 @@
 // stays sharp. The font sizes that depend on the window (such as 4vh) are rebuilt whenever the
 // window's size or pixel ratio changes.
 //
-// Without a window (OverlayDesc::window null) the overlay runs headless: no back end, a size set
-// by the caller and mouse input written by the caller, which is how tests drive the widgets.
-#include "engine/ui/KeyTapLatch.hpp"
+// Without a window (OverlayDesc::window null) the overlay runs headless: no back end and a size set
+// by the caller. Input comes through processEvent as with a window; a caller that sends no pointer
+// events may write ImGui's pointer fields itself, which is how most tests drive the widgets.
+//
+// Input reaches ImGui through an InputFeed, a run of events per frame, so a key's effect can come a
+// frame or more after the key arrived. Whoever acts on keys beside the interface (menu shortcuts)
+// does so from onKey, after the frame that handed the key to ImGui: only then is it known whether
+// a text field had the keyboard at that key's moment.
+#include "engine/ui/InputFeed.hpp"
 
 #include <imgui.h>
 
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,9 +48,15 @@ public:
     Overlay(const Overlay&) = delete;
     Overlay& operator=(const Overlay&) = delete;
 
-    // Feeds an SDL event to ImGui. Returns true when ImGui wants it for itself (a text field that
-    // has the keyboard, for instance).
-    bool processEvent(const SDL_Event& event);
+    // Called after each frame for every key event that frame handed to ImGui, in arrival order;
+    // `textFieldHadKeyboard` tells whether a text field was taking typing in that frame.
+    using KeyHandler = std::function<void(const SDL_Event& key, bool textFieldHadKeyboard)>;
+    void onKey(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
+    // Queues an SDL event for ImGui; input events reach it with the frame that can show them.
+    void processEvent(const SDL_Event& event);
+    // Input events still waiting for a frame: the owner should draw one soon.
+    bool inputPending() const { return input_.pending() > 0; }
     // Starts a frame: refreshes the fonts when the size changed, then ImGui's NewFrame.
     void beginFrame(double deltaSeconds = 1.0 / 60.0);
     // Ends the frame and draws it into the bound framebuffer (headless: only finishes the frame).
@@ -67,7 +80,6 @@ public:
 private:
     void measure();
     void rebuildFonts();
-    void feed(const SDL_Event& event);
 
     OverlayDesc desc_;
     ImGuiContext* context_ = nullptr;
@@ -76,7 +88,10 @@ private:
     float builtWidth_ = -1, builtHeight_ = -1, builtRatio_ = -1;
     std::vector<std::pair<float, ImFont*>> fonts_;  // logical size, font
     std::size_t rebuilds_ = 0;
-    KeyTapLatch taps_;
+    InputFeed input_;
+    KeyHandler keyHandler_;
+    std::vector<SDL_Event> fedKeys_;  // this frame's key events, for keyHandler_ after it
+    std::uint64_t frameNumber_ = 0;   // for the input trace
 };
 
 } // namespace ui

@@ -9,12 +9,17 @@
 #include "host/app/HostLoop.hpp"
 #include "state/Stores.hpp"
 
+#include <spdlog/cfg/env.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 int main(int, char**) {
+    // SPDLOG_LEVEL=debug shows the debug log, such as which frame handed which input event to the
+    // interface; only the level is read, nothing else of the environment.
+    spdlog::cfg::load_env_levels();
     try {
         return host::runApplication();
     } catch (const std::exception& e) {

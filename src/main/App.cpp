@@ -47,6 +47,9 @@ App::App(HostContext& context)
     // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
     sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);
+    overlay_.onKey([this](const SDL_Event& e, bool fieldHadKeyboard) {
+        if (menu_) handleMenuKey(e, fieldHadKeyboard);
+    });
 }
 
 App::~App() {
@@ -72,18 +75,15 @@ void App::buildStages() {
 ui::Rect App::windowRect() const { return {0, 0, overlay_.width(), overlay_.height()}; }
 
 void App::handleEvent(const SDL_Event& e) {
-    const bool interfaceKeeps = overlay_.processEvent(e);
+    overlay_.processEvent(e);
+    // The interface takes queued input a run per frame: make sure the frames come to take it.
+    if (overlay_.inputPending()) context_.loop.requestFrame();
     if (!menu_) return;
     if (views_) views_->handleEvent(e, ImGui::GetIO().WantCaptureMouse);
     switch (e.type) {
-    case SDL_KEYDOWN: {
+    case SDL_KEYDOWN:
         if (splash_) splash_->dismiss();
-        const std::string key = lowerKeyName(e.key.keysym.sym);
-        // Digits typed into the debug-units field stay there instead of also switching screens.
-        if (interfaceKeeps && typesIntoField(key)) break;
-        MenuStage::handleKey(key);
         break;
-    }
     case SDL_MOUSEBUTTONDOWN:
         if (splash_ && e.button.button == SDL_BUTTON_LEFT) splash_->dismiss();
         break;

@@ -4,6 +4,8 @@
 // initialized, the splash on top; the interface layer and, while debugging, the frame statistics
 // panel above all. It routes the window's input: ImGui first, then the splash's dismissal and the
 // menu keys, which act on every key press (a text field with the focus keeps the digits it types).
+// The menu keys are read after the frame that handed the key to the interface, so a key typed just
+// after the click that focused a field is judged with the field focused, as the player sees it.
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/ui/Overlay.hpp"

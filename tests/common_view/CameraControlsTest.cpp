@@ -328,11 +328,13 @@ TEST_F(CloseUpTest, RightDragPansFiveHundredthsPerPixelAndOnlyAReleaseOnTheViewE
     EXPECT_FALSE(controls->dragging());
 }
 
-TEST(KeyValueTest, LettersFollowShiftAndCapsLockAndPlusIsShiftedEquals) {
+TEST(KeyValueTest, LettersFollowShiftAndCapsLockAndTheKeypadFollowsNumLock) {
     struct Case { SDL_Keycode sym; Uint16 mod; const char* value; };
     const Case cases[] = {{SDLK_w, KMOD_NONE, "w"}, {SDLK_w, KMOD_LSHIFT, "W"}, {SDLK_w, KMOD_CAPS, "W"},
                           {SDLK_w, KMOD_CAPS | KMOD_RSHIFT, "w"}, {SDLK_EQUALS, KMOD_LSHIFT, "+"},
-                          {SDLK_KP_PLUS, KMOD_NONE, "+"}, {SDLK_MINUS, KMOD_NONE, "-"}, {SDLK_ESCAPE, KMOD_NONE, "Escape"}};
+                          {SDLK_KP_PLUS, KMOD_NONE, "+"}, {SDLK_MINUS, KMOD_NONE, "-"}, {SDLK_ESCAPE, KMOD_NONE, "Escape"},
+                          {SDLK_KP_7, KMOD_NUM, "7"}, {SDLK_KP_0, KMOD_NUM | KMOD_LSHIFT, "0"}, {SDLK_KP_7, KMOD_NONE, "Home"},
+                          {SDLK_KP_PERIOD, KMOD_NONE, "Delete"}, {SDLK_KP_ENTER, KMOD_NUM, "Enter"}};
     for (const auto& c : cases) {
         SDL_Keysym k{};
         k.sym = c.sym;

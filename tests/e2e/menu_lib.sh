@@ -150,6 +150,20 @@ menu_word_boxes() {
     sort -k2 -n
 }
 
+# Waits until the last word matching $1 is on screen and stays where it is in two screenshots in a
+# row (default 30 s), as after a scroll comes to rest; prints its box "left top width height".
+menu_wait_word_rests() {
+  local pattern="$1" timeout="${2:-30}" name="${3:-menu-rest}" box="" last=""
+  local deadline=$((SECONDS + timeout))
+  while [ $SECONDS -lt $deadline ]; do
+    box=$(menu_word_boxes "$(e2e_screenshot "$name")" "$pattern" | tail -n1)
+    if [ -n "$box" ] && [ "$box" = "$last" ]; then echo "$box"; return 0; fi
+    last="$box"
+    sleep 0.3
+  done
+  e2e_fail "no word matching \"$pattern\" came to rest within ${timeout}s"
+}
+
 # Scrolls the menu card by $1 wheel steps (positive: down) with the pointer over the card.
 menu_scroll_card() {
   local steps="$1" button=5

@@ -25,22 +25,20 @@ centre_x=$((vl + vw / 2)); right=$((ml + mw)); left=$((2 * centre_x - right))
 bar_y=$((vt + vh / 2 + 26))
 # The grab's centre runs from half a grab (10 px) inside each end: aim at 60 %.
 target_x=$((left + 10 + (right - left - 20) * 60 / 100))
+# The grab follows the press at once; release once the screen shows it there.
 xdotool mousemove "$target_x" "$bar_y" mousedown 1
-sleep 0.5
+menu_wait_word "60" 20 slider-held >/dev/null
 xdotool mouseup 1
 menu_wait_setting musicVolume 0.6 20
 menu_wait_word "60" 20 slider-moved >/dev/null
 
 # The debug-units field, at the bottom of the card.
 menu_scroll_card 20
-sleep 2
-shot=$(e2e_screenshot debug-units)
-read -r xl xt xw xh < <(menu_word_boxes "$shot" "8192" | tail -n1) || e2e_fail "no debug-units maximum on screen"
+read -r xl xt xw xh < <(menu_wait_word_rests "8192" 30 debug-units)
+# Click into the field, select what it holds and type over it, as a quick player would: no pause
+# between them, so the keys may queue up behind the click and still must land in order.
 xdotool mousemove $((xl - 80)) $((xt + xh / 2)) click 1
-sleep 2
-# Select what the field holds and type over it, as a player would.
 xdotool key --clearmodifiers ctrl+a
-sleep 1
 xdotool type --delay 150 9000
 menu_wait_setting debugUnits 9000 20
 menu_wait_word "9000.?" 20 typed >/dev/null

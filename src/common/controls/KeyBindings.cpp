@@ -8,10 +8,27 @@
 
 namespace game {
 
+namespace {
+// The keypad's digits and point type with Num Lock on; with it off they are the keys printed under them.
+std::string keypadValue(SDL_Keycode k, bool numLock) {
+    struct Pad { SDL_Keycode code; const char* typed; const char* navigation; };
+    static constexpr Pad pads[] = {
+        {SDLK_KP_0, "0", "Insert"}, {SDLK_KP_1, "1", "End"}, {SDLK_KP_2, "2", "ArrowDown"},
+        {SDLK_KP_3, "3", "PageDown"}, {SDLK_KP_4, "4", "ArrowLeft"}, {SDLK_KP_5, "5", "Clear"},
+        {SDLK_KP_6, "6", "ArrowRight"}, {SDLK_KP_7, "7", "Home"}, {SDLK_KP_8, "8", "ArrowUp"},
+        {SDLK_KP_9, "9", "PageUp"}, {SDLK_KP_PERIOD, ".", "Delete"},
+    };
+    for (const Pad& p : pads)
+        if (p.code == k) return numLock ? p.typed : p.navigation;
+    return {};
+}
+} // namespace
+
 std::string keyValue(const SDL_Keysym& key) {
     const bool shift = (key.mod & KMOD_SHIFT) != 0;
     const bool caps = (key.mod & KMOD_CAPS) != 0;
     const SDL_Keycode k = key.sym;
+    if (std::string pad = keypadValue(k, (key.mod & KMOD_NUM) != 0); !pad.empty()) return pad;
     switch (k) {
     case SDLK_KP_PLUS: return "+";
     case SDLK_KP_MINUS: return "-";

@@ -24,7 +24,9 @@ struct KeyBindingsParams {
     bool allowInMainmenu = false;
 };
 
-// The key value of an SDL key event, as a browser would report it for a US layout.
+// The key value of an SDL key event, as a browser would report it for a US layout: the text the key
+// types ("w", "W", "!", "1" also from the keypad with Num Lock on) or its name ("Escape", "End").
+// The menu keys and the key bindings both name keys with it.
 std::string keyValue(const SDL_Keysym& key);
 
 class KeyBindings {
