@@ -41,15 +41,12 @@ void AssetLoader::start(const std::shared_ptr<AssetHandle<T>>& handle, Work work
         } catch (const std::exception& e) {  // out of memory and the like: fail the load, not the game
             error = e.what();
         }
-        // Said from the worker, when it happens: the log then shows what was still decoding when
-        // something else (a frame, the end of the process) happened.
-        if (value) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-            spdlog::info("Decoded {} in {} ms", handle->key(), ms.count());
-        }
-        loop->post([handle, value = std::move(value), error = std::move(error), pending]() mutable {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        loop->post([handle, value = std::move(value), error = std::move(error), pending, ms]() mutable {
             if (auto p = pending.lock()) --*p;
+            // Said on the game thread (the log is not the workers'), when the result arrives.
             if (!value) spdlog::error("Error loading asset: {} ({})", handle->key(), error);
+            else spdlog::info("Decoded {} in {} ms", handle->key(), ms.count());
             handle->settle(std::move(value), std::move(error));
         });
     });
