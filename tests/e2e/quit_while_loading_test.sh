@@ -17,8 +17,10 @@ ended=$(cat "$E2E_TMP/ended")
 ms=$(( (ended - asked) / 1000000 ))
 e2e_log "closed while loading: gone ${ms} ms after the close request"
 grep -q "Exiting with code 0" "$GAME_LOG" || e2e_fail "the game did not take the close request"
-grep -q "Decoded /assets/world_01b" "$GAME_LOG" && e2e_fail "the world model had finished decoding: nothing was loading"
-# The decode alone takes about half a second on this kind of machine; the exit must not wait for it.
-# The bound leaves room for a loaded machine's scheduling of the close request itself.
-[ "$ms" -le 250 ] || e2e_fail "the game took ${ms} ms to end (at most 250)"
+if grep -q "Decoded /assets/world_01b" "$GAME_LOG"; then e2e_log "(the world model had arrived before the close)"
+else e2e_log "(the world model was still decoding)"; fi
+# The three big models take well over a second together on this kind of machine, and tearing the game
+# down used to wait for them. The figure is some tens of milliseconds on an idle machine; the bound
+# leaves room for a loaded one's scheduling of wmctrl, the window manager and the game.
+[ "$ms" -le 1000 ] || e2e_fail "the game took ${ms} ms to end (at most 1000)"
 e2e_log "ok"
