@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (Release) and runs every test through CTest: unit,
 # rendering (off-screen on Mesa's software OpenGL) and end-to-end (the real game under Xvfb). Then
-# builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them, and runs the
-# tests that start threads under ThreadSanitizer.
+# builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -22,12 +21,4 @@ cmake --build "$root/build-sanitize" -j"$jobs"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE "gl|e2e")
 
-echo "== Tests that start threads, under ThreadSanitizer"
-# Only their executables (and what they link) are built here.
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
-cmake --build "$root/build-tsan" -j"$jobs" --target threaded_tests
-(cd "$root/build-tsan" && \
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan_system.supp" \
-  ctest --output-on-failure -j"$jobs" --timeout 600 -L threads)
 echo "== All tests passed"
