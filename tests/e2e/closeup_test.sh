@@ -8,13 +8,7 @@
 . "$(dirname "$0")/scene_lib.sh"
 GAME="$1"
 
-e2e_start_display 1280x720
-e2e_launch "$GAME"
-e2e_wait_window "Vellorian Alpha" >/dev/null
-menu_wait_word "ENTER" 120 splash >/dev/null
-e2e_key 1
-menu_wait_navigator 60
-menu_wait_word "Campaigns" 30 play >/dev/null
+scene_start_at_play "$GAME"
 
 is_grass() { scene_share "$1" 'g>r+0.08&&g>b+0.08' "1280x560+0+80" | awk '{ exit !($1 > 0.8) }'; }
 scene_open_from_play "Close-up Terrain Test"

@@ -8,13 +8,7 @@
 . "$(dirname "$0")/scene_lib.sh"
 GAME="$1"
 
-e2e_start_display 1280x720
-e2e_launch "$GAME"
-e2e_wait_window "Vellorian Alpha" >/dev/null
-menu_wait_word "ENTER" 120 splash >/dev/null
-e2e_key 1
-menu_wait_navigator 60
-menu_wait_word "Campaigns" 30 play >/dev/null
+scene_start_at_play "$GAME"
 
 # Shares (0..1) of the screen: bright pure blue, grass green, sky grey-blue, near white.
 is_demo()    { scene_share "$1" 'b>0.55&&r<0.15&&g<0.15' | awk '{ exit !($1 > 0.02) }'; }

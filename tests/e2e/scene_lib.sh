@@ -46,3 +46,14 @@ scene_wait() {
   done
   e2e_fail "the scene \"$name\" did not show within ${timeout}s (last screenshot: $shot)"
 }
+
+# Starts the game on a 1280x720 display and takes it from the splash to the play screen.
+scene_start_at_play() {
+  e2e_start_display 1280x720
+  e2e_launch "$1"
+  e2e_wait_window "Vellorian Alpha" >/dev/null
+  menu_wait_word "ENTER" 120 splash >/dev/null
+  e2e_key 1
+  menu_wait_navigator 60
+  menu_wait_word "Campaigns" 30 play >/dev/null
+}

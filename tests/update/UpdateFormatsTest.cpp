@@ -47,7 +47,7 @@ TEST(SemverTest, ParsesOnlySemanticVersions) {
 }
 
 TEST(SemverTest, OrdersByPrecedence) {
-    // Each is lower than the next (the semver specification's own example chain, plus numbers).
+    // Each is lower than the next (semver.org's example chain of pre-releases, plus numbers).
     const char* chain[] = {"0.0.1-alpha", "0.0.1", "0.0.2", "0.1.0", "0.10.0", "1.0.0-alpha", "1.0.0-alpha.1",
                            "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1", "1.0.0",
                            "2.0.0"};
