@@ -1,22 +1,17 @@
 #include "state/Store.hpp"
 
+#include "engine/core/CallbackList.hpp"
+
 #include <algorithm>
 #include <spdlog/spdlog.h>
 
 namespace state {
 namespace {
 
-struct Watcher {
-    std::uint64_t id;
-    std::vector<const StoreBase*> stores;
-    std::function<bool()> changed;  // null: called after every setter call
-    std::function<void()> onChange;
-};
-
 struct Registry {
-    std::vector<std::shared_ptr<Watcher>> watchers;
+    // Each watcher is called with a round's changed stores and decides whether they concern it.
+    core::CallbackList<const std::vector<StoreBase*>&> watchers;
     std::vector<StoreBase*> dirty;
-    std::uint64_t nextId = 0;
     int batchDepth = 0;
     bool flushing = false;
 };
@@ -67,16 +62,8 @@ void flushNotifications() {
         std::vector<StoreBase*> dirty;
         dirty.swap(r.dirty);
         for (auto* s : dirty) s->dirty_ = false;
-        // Snapshot: watchers added during this round wait for the next change; removed ones are skipped.
-        const auto watchers = r.watchers;
-        for (const auto& w : watchers) {
-            if (w.use_count() == 1) continue;  // removed while we were iterating
-            const bool touched = std::any_of(w->stores.begin(), w->stores.end(), [&](const StoreBase* s) {
-                return std::find(dirty.begin(), dirty.end(), s) != dirty.end();
-            });
-            if (!touched) continue;
-            if (!w->changed || w->changed()) w->onChange();
-        }
+        // Watchers added during this round wait for the next change; removed ones are skipped.
+        r.watchers.call(dirty);
     }
     r.flushing = false;
 }
@@ -84,13 +71,13 @@ void flushNotifications() {
 namespace detail {
 core::Connection addWatcher(std::vector<const StoreBase*> stores, std::function<bool()> changed,
                             std::function<void()> onChange) {
-    auto& r = registry();
-    auto w = std::make_shared<Watcher>(Watcher{++r.nextId, std::move(stores), std::move(changed), std::move(onChange)});
-    const auto id = w->id;
-    r.watchers.push_back(std::move(w));
-    return core::Connection([id] {
-        auto& list = registry().watchers;
-        std::erase_if(list, [id](const std::shared_ptr<Watcher>& x) { return x->id == id; });
+    // changed == null: called after every setter call on one of the stores.
+    return registry().watchers.add([stores = std::move(stores), changed = std::move(changed),
+                                    onChange = std::move(onChange)](const std::vector<StoreBase*>& dirty) {
+        const bool touched = std::any_of(stores.begin(), stores.end(), [&](const StoreBase* s) {
+            return std::find(dirty.begin(), dirty.end(), s) != dirty.end();
+        });
+        if (touched && (!changed || changed())) onChange();
     });
 }
 } // namespace detail

@@ -8,6 +8,7 @@
 // that left. Changes inside a record never rebuild its child.
 #include "src/game/entities/EntityWorld.hpp"
 #include "engine/core/EventLoop.hpp"
+#include "engine/core/Lifetime.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -28,7 +29,7 @@ public:
 
     EntityList(EntityBucket& source, Build build) : build_(std::move(build)) { follow(source); }
     ~EntityList() {
-        *alive_ = false;
+        lifetime_.end();
         unfollow();
     }
     EntityList(const EntityList&) = delete;
@@ -90,9 +91,8 @@ private:
     void schedule() {
         if (pending_) return;
         pending_ = true;
-        core::EventLoop::current().post([this, alive = std::weak_ptr<bool>(alive_)] {
-            auto a = alive.lock();
-            if (a && *a && pending_) rebuild();
+        core::EventLoop::current().post([this, alive = lifetime_.watch()] {
+            if (alive.alive() && pending_) rebuild();
         });
     }
 
@@ -101,7 +101,7 @@ private:
     EntityBucket* source_ = nullptr;
     std::vector<Item> items_;
     bool pending_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    core::Lifetime lifetime_;  // posted rebuilds check it
     core::Connection added_, removed_;
 };
 

@@ -36,7 +36,7 @@ TickScheduler::TickScheduler(core::EventLoop& loop, double baseMs) : loop_(loop)
 }
 
 TickScheduler::~TickScheduler() {
-    *alive_ = false;
+    lifetime_.end();
     for (auto* t : order_) {
         if (!t) continue;
         t->scheduler_ = nullptr;
@@ -80,9 +80,8 @@ void TickScheduler::join(Ticker& t) {
         g->timer = loop_.setInterval(periodMs_, [this, raw] { fire(*raw); });
         open_ = raw;
         // The group takes joiners until the loop's next turn.
-        loop_.post([this, alive = std::weak_ptr<bool>(alive_), raw] {
-            auto a = alive.lock();
-            if (a && *a && open_ == raw) open_ = nullptr;
+        loop_.post([this, alive = lifetime_.watch(), raw] {
+            if (alive.alive() && open_ == raw) open_ = nullptr;
         });
     } else if (now > open_->startMs) {
         // Later in the same turn: the shared timer starts from the latest start, so nobody's first

@@ -13,6 +13,7 @@
 // The scheduler watches timeMultiplier once (rather than once per ticker) and restarts every
 // running ticker in start order.
 #include "engine/core/EventLoop.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/core/Signal.hpp"
 
 #include <cstdint>
@@ -86,7 +87,7 @@ private:
     std::size_t liveTickers_ = 0;
     std::vector<std::unique_ptr<Group>> groups_;
     Group* open_ = nullptr;  // the group that tickers started in this turn join
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    core::Lifetime lifetime_;  // posted group closings check it
     core::Connection speedWatch_;
 };
 
