@@ -53,7 +53,7 @@ struct ContrastNoisePass::Impl {
 ContrastNoisePass::ContrastNoisePass(const ContrastNoiseDesc& desc) : impl_(std::make_unique<Impl>()), desc_(desc) {}
 ContrastNoisePass::~ContrastNoisePass() = default;
 
-void ContrastNoisePass::render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) {
+void ContrastNoisePass::render(Renderer& renderer, TextureHandle input, int width, int height, const PassOutput& out) {
     const bool contrast = desc_.contrast != 0, noise = desc_.noiseOpacity != 0;
     const int key = (out.toScreen ? 1 : 0) | (out.toneMapping ? 2 : 0) | (out.srgb ? 4 : 0) | (contrast ? 8 : 0) |
                     (noise ? 16 : 0);

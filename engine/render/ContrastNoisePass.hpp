@@ -20,7 +20,7 @@ public:
     explicit ContrastNoisePass(const ContrastNoiseDesc& desc = {});
     ~ContrastNoisePass() override;
     void setSize(int, int) override {}
-    void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) override;
+    void render(Renderer& renderer, TextureHandle input, int width, int height, const PassOutput& out) override;
     // Seconds of noise time; the grain changes with it.
     void advance(double seconds) { time_ += seconds; }
     double time() const { return time_; }

@@ -69,7 +69,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
     const RendererDesc& s = renderer.settings();
     const PixelRect region =
         local ? renderer.stats().covered.grown(PostPass::kLocalMargin).clampedTo(I.width, I.height) : whole;
-    std::uint32_t input = I.scene->colorTexture();
+    TextureHandle input = I.scene->colorTexture();
     if (region != whole) {
         // What the passes make of the clear colour, everywhere they do not run.
         screen.rebind(I.width, I.height);
@@ -124,7 +124,7 @@ struct CopyPass::Impl {
 CopyPass::CopyPass() : impl_(std::make_unique<Impl>()) {}
 CopyPass::~CopyPass() = default;
 
-void CopyPass::render(Renderer& renderer, std::uint32_t input, int, int, const PassOutput& out) {
+void CopyPass::render(Renderer& renderer, TextureHandle input, int, int, const PassOutput& out) {
     const int key = (out.toScreen ? 1 : 0) | (out.toneMapping ? 2 : 0) | (out.srgb ? 4 : 0);
     auto& p = impl_->programs[key];
     if (!p) p = std::make_unique<gl::Program>(gl::fullscreenVertex(), copyFragment(out));

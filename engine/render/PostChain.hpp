@@ -25,8 +25,8 @@ class PostPass {
 public:
     virtual ~PostPass() = default;
     virtual void setSize(int width, int height) = 0;
-    // Reads `input` (a GL texture name, linear colour); draws into the framebuffer bound now.
-    virtual void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) = 0;
+    // Reads `input` (linear colour); draws into the framebuffer bound now.
+    virtual void render(Renderer& renderer, TextureHandle input, int width, int height, const PassOutput& out) = 0;
     // True when the pass turns a pixel that has only clear colour around it into that colour,
     // tone-mapped and encoded as the output asks. A chain of such passes runs only over the part
     // of the view that meshes cover (with a margin of kLocalMargin pixels), and fills the rest
@@ -66,7 +66,7 @@ public:
     CopyPass();
     ~CopyPass() override;
     void setSize(int, int) override {}
-    void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) override;
+    void render(Renderer& renderer, TextureHandle input, int width, int height, const PassOutput& out) override;
     bool local() const override { return true; }
 
 private:

@@ -121,8 +121,8 @@ void RenderTarget::resolve(const PixelRect& area) const {
     glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
-std::uint32_t RenderTarget::colorTexture() const { return impl_->texture.get(); }
-std::uint32_t RenderTarget::multisampleColorTexture() const { return impl_->msTexture.get(); }
-std::uint32_t RenderTarget::readFramebuffer() const { return impl_->readFbo.get(); }
+TextureHandle RenderTarget::colorTexture() const { return {impl_->texture.get()}; }
+TextureHandle RenderTarget::multisampleColorTexture() const { return {impl_->msTexture.get()}; }
+FramebufferHandle RenderTarget::readFramebuffer() const { return {impl_->readFbo.get()}; }
 
 } // namespace render

@@ -3,6 +3,8 @@
 // buffer, optionally multisampled (then resolve() copies the samples into the readable texture).
 // A target the GL cannot complete (too big, format not offered) is logged and reports
 // complete() == false; its owner draws without it.
+#include "engine/render/GpuHandle.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -61,12 +63,12 @@ public:
     void resolve() const;
     // The same for only `area` (clamped to the target): the rest of the texture keeps what it held.
     void resolve(const PixelRect& area) const;
-    // The readable colour texture (GL name); valid after resolve() for multisampled targets.
-    std::uint32_t colorTexture() const;
+    // The readable colour texture; valid after resolve() for multisampled targets.
+    TextureHandle colorTexture() const;
     // The multisampled colour texture (GL_TEXTURE_2D_MULTISAMPLE), when asked for in the description.
-    std::uint32_t multisampleColorTexture() const;
+    TextureHandle multisampleColorTexture() const;
     // The framebuffer that holds the readable texture.
-    std::uint32_t readFramebuffer() const;
+    FramebufferHandle readFramebuffer() const;
 
 private:
     struct Impl;

@@ -238,9 +238,9 @@ void Renderer::renderLocal(Scene& scene, Camera& camera, RenderTarget& target, i
     target.resolve(impl_->stats.covered.grown(std::max(0, margin)));
 }
 
-void Renderer::bindTexture(int unit, std::uint32_t texture) {
+void Renderer::bindTexture(int unit, TextureHandle texture) {
     glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture.name);
 }
 
 void Renderer::drawFullscreen() {

@@ -65,7 +65,7 @@ public:
     void collectGarbage();
 
     // For post-processing passes: binds `texture` (a GL name) to a unit.
-    static void bindTexture(int unit, std::uint32_t texture);
+    static void bindTexture(int unit, TextureHandle texture);
     // Draws one triangle that covers the viewport (a fullscreen pass).
     void drawFullscreen();
 

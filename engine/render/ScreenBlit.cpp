@@ -44,19 +44,19 @@ void main() {
 ScreenBlit::ScreenBlit() : impl_(std::make_unique<Impl>()) {}
 ScreenBlit::~ScreenBlit() = default;
 
-void ScreenBlit::draw(std::uint32_t texture) {
+void ScreenBlit::draw(TextureHandle texture) {
     impl_->program.use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture.name);
     glUniform1i(impl_->program.location("image"), 0);
     impl_->drawTriangle();
 }
 
-void ScreenBlit::drawMultisample(std::uint32_t texture, int samples, int width, int height) {
+void ScreenBlit::drawMultisample(TextureHandle texture, int samples, int width, int height) {
     auto& p = impl_->multisample;
     p.use();
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture.name);
     glUniform1i(p.location("image"), 0);
     glUniform1i(p.location("samples"), samples);
     glUniform2f(p.location("size"), float(width), float(height));

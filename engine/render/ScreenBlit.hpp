@@ -1,7 +1,8 @@
 #pragma once
 // Draws a colour texture over the current viewport, stretched, blended over what is there with
 // premultiplied alpha: where the texture is transparent, what lies behind shows through.
-#include <cstdint>
+#include "engine/render/GpuHandle.hpp"
+
 #include <memory>
 
 namespace render {
@@ -12,10 +13,10 @@ public:
     ~ScreenBlit();
     ScreenBlit(const ScreenBlit&) = delete;
     ScreenBlit& operator=(const ScreenBlit&) = delete;
-    void draw(std::uint32_t texture);
+    void draw(TextureHandle texture);
     // Same from a multisampled texture of `width` x `height` texels: each pixel averages the samples
     // of the texel under it, which resolves and composites in one pass.
-    void drawMultisample(std::uint32_t texture, int samples, int width, int height);
+    void drawMultisample(TextureHandle texture, int samples, int width, int height);
 
 private:
     struct Impl;

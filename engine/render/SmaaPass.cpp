@@ -227,7 +227,7 @@ void SmaaPass::setSize(int w, int h) {
     impl_->height = std::max(1, h);
 }
 
-void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, const PassOutput& out) {
+void SmaaPass::render(Renderer& renderer, TextureHandle input, int w, int h, const PassOutput& out) {
     auto& I = *impl_;
     if (w != I.width || h != I.height) setSize(w, h);
     if (!I.edgeProgram) {
@@ -265,9 +265,9 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     glStencilFunc(GL_EQUAL, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     I.weightProgram->use();
-    Renderer::bindTexture(0, I.buffers.edges.get());
-    Renderer::bindTexture(1, I.area.get());
-    Renderer::bindTexture(2, I.search.get());
+    Renderer::bindTexture(0, {I.buffers.edges.get()});
+    Renderer::bindTexture(1, {I.area.get()});
+    Renderer::bindTexture(2, {I.search.get()});
     glUniform1i(I.weightProgram->location("edgesTex"), 0);
     glUniform1i(I.weightProgram->location("areaTex"), 1);
     glUniform1i(I.weightProgram->location("searchTex"), 2);
@@ -284,7 +284,7 @@ void SmaaPass::render(Renderer& renderer, std::uint32_t input, int w, int h, con
     if (!blend) blend = std::make_unique<gl::Program>(gl::fullscreenVertex(), blendFragment(out));
     blend->use();
     Renderer::bindTexture(0, input);
-    Renderer::bindTexture(1, I.buffers.weights.get());
+    Renderer::bindTexture(1, {I.buffers.weights.get()});
     glUniform1i(blend->location("inputBuffer"), 0);
     glUniform1i(blend->location("weightMap"), 1);
     glUniform2f(blend->location("texelSize"), texel.x, texel.y);

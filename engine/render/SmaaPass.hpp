@@ -11,7 +11,7 @@ public:
     SmaaPass();
     ~SmaaPass() override;
     void setSize(int width, int height) override;
-    void render(Renderer& renderer, std::uint32_t input, int width, int height, const PassOutput& out) override;
+    void render(Renderer& renderer, TextureHandle input, int width, int height, const PassOutput& out) override;
     // Searches reach 20 pixels from an edge, within PostPass::kLocalMargin.
     bool local() const override { return true; }
 

@@ -63,7 +63,7 @@ Image HeadlessContext::read() {
     img.width = width();
     img.height = height();
     std::vector<std::uint8_t> bottomUp(std::size_t(img.width * img.height * 4));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->screen->readFramebuffer());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->screen->readFramebuffer().name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     img.rgba.resize(bottomUp.size());

@@ -4,8 +4,7 @@
 #include "engine/render/FramebufferScope.hpp"
 #include "engine/render/PointerEvent.hpp"
 #include "engine/render/Raycaster.hpp"
-#include "engine/render/RenderTarget.hpp"
-#include "engine/render/ScreenBlit.hpp"
+#include "engine/render/ViewImage.hpp"
 #include "state/Stores.hpp"
 
 #include <spdlog/spdlog.h>
@@ -16,7 +15,8 @@
 namespace game {
 
 namespace {
-// The game window's drawing surface is multisampled; the view's own buffer matches it.
+// Samples of a view's own buffer: the window is not multisampled, so a view without a post chain
+// smooths its edges here.
 constexpr int kSamples = 4;
 } // namespace
 
@@ -27,15 +27,6 @@ FrameLoop parseFrameLoop(std::string_view text) {
     spdlog::error("Unknown frame loop mode: {}", text);
     return FrameLoop::Always;
 }
-
-struct RenderCanvas::Gpu {
-    // The scene is drawn multisampled and resolved; a post chain multisamples its own scene buffer,
-    // so its result goes to a plain buffer.
-    std::unique_ptr<render::RenderTarget> multisampled, plain;
-    render::RenderTarget* shown = nullptr;
-    render::ScreenBlit blit;
-    bool hasImage = false;
-};
 
 RenderCanvas::RenderCanvas(const RenderCanvasParams& params)
     : frameloop_(params.frameloop), hidden_(params.hidden), scene_(std::make_shared<render::Scene>()),
@@ -100,11 +91,7 @@ glm::vec2 RenderCanvas::toNdc(float x, float y) const {
 void RenderCanvas::resizeBuffer() {
     if (size_.width <= 0 || size_.height <= 0) return;
     buffer_ = bufferSizeFor(size_, resolution_);
-    if (gpu_) {
-        if (gpu_->multisampled) gpu_->multisampled->resize(buffer_.x, buffer_.y);
-        if (gpu_->plain) gpu_->plain->resize(buffer_.x, buffer_.y);
-        gpu_->hasImage = false;
-    }
+    if (image_) image_->resize(buffer_.x, buffer_.y);
     if (chain_) chain_->setSize(buffer_.x, buffer_.y);
 }
 
@@ -125,7 +112,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
     const render::FramebufferScope screen;
     if (!renderer_) {
         renderer_ = std::make_unique<render::Renderer>(render::RendererDesc{});
-        gpu_ = std::make_unique<Gpu>();
+        image_ = std::make_unique<render::ViewImage>(kSamples);
     }
     if (size.width != size_.width || size.height != size_.height || size.pixelRatio != size_.pixelRatio ||
         buffer_.x <= 0)
@@ -146,7 +133,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         screen.rebind(drawable.x, drawable.y);
         renderInto(drawable.x, drawable.y);
         ++redraws_;
-        gpu_->hasImage = false;
+        image_->forget();
         return;
     }
     const bool redraw = !hidden_ && (frameloop_ == FrameLoop::Always ||
@@ -157,39 +144,18 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         sinceRedraw_ = 0;
         draw();
         ++redraws_;
-    } else if (!hidden_ && !gpu_->hasImage) {
+    } else if (!hidden_ && !image_->kept()) {
         // Nothing kept yet (or it was drawn straight to the screen): draw the scene as it stands,
         // without running the updates, which only a redraw does.
         draw();
     }
     screen.rebind(drawable.x, drawable.y);
-    if (!hidden_ && gpu_->hasImage && gpu_->shown) {
-        const render::RenderTarget& img = *gpu_->shown;
-        if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
-        else gpu_->blit.draw(img.colorTexture());
-    }
+    if (!hidden_) image_->present();
 }
 
 void RenderCanvas::draw() {
-    auto& slot = chain_ ? gpu_->plain : gpu_->multisampled;
-    if (!slot)
-        slot = std::make_unique<render::RenderTarget>(render::RenderTargetDesc{
-            buffer_.x, buffer_.y, render::ColorFormat::RGBA8, chain_ ? 0 : kSamples, !chain_, true, true});
-    slot->resize(buffer_.x, buffer_.y);
-    auto& target = *slot;
-    if (!target.complete()) {
-        // No buffer of its own at this size (the target logged why): drawn straight onto the
-        // screen, with nothing kept in between.
-        gpu_->shown = nullptr;
-        gpu_->hasImage = false;
-        renderInto(buffer_.x, buffer_.y);
-        return;
-    }
-    gpu_->shown = slot.get();
-    const render::FramebufferScope restore;
-    target.bindForDrawing();
-    renderInto(target.width(), target.height());
-    gpu_->hasImage = true;
+    // A chain multisamples its own scene buffer; a plain view is drawn multisampled and resolved.
+    image_->redraw(buffer_.x, buffer_.y, chain_ != nullptr, [this](int w, int h) { renderInto(w, h); });
 }
 
 void RenderCanvas::renderInto(int width, int height) {

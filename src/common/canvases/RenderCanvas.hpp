@@ -21,6 +21,7 @@
 #include "engine/render/PostChain.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Scene.hpp"
+#include "engine/render/ViewImage.hpp"
 #include "src/common/canvases/FrameLoop.hpp"
 
 #include <SDL2/SDL_events.h>
@@ -102,7 +103,6 @@ public:
     glm::vec2 toNdc(float x, float y) const;
 
 private:
-    struct Gpu;
     struct CameraEntry {
         std::uint64_t id;
         std::shared_ptr<render::Camera> camera;
@@ -129,7 +129,7 @@ private:
     float pixelRatio_ = 1;
     double resolution_ = 1;
     std::unique_ptr<render::Renderer> renderer_;
-    std::unique_ptr<Gpu> gpu_;
+    std::unique_ptr<render::ViewImage> image_;
     render::PostChain* chain_ = nullptr;
     core::Signal<> cameraChanged_;
     core::Signal<const SDL_Event&> surfaceEvents_, windowEvents_;
