@@ -1,6 +1,6 @@
 #include "engine/assets/Model.hpp"
 
-#include "engine/assets/Base64.hpp"
+#include "engine/core/Base64.hpp"
 
 #include <draco/compression/decode.h>
 #include <draco/mesh/mesh.h>
@@ -53,7 +53,7 @@ std::vector<std::vector<std::uint8_t>> loadBuffers(const json& root) {
         const auto comma = uri.find(',');
         if (uri.rfind("data:", 0) != 0 || comma == std::string::npos || uri.compare(comma - 7, 7, ";base64") != 0)
             throw Fail{"only buffers embedded as base64 data addresses are supported"};
-        auto data = base64Decode(std::string_view(uri).substr(comma + 1));
+        auto data = core::base64Decode<std::vector<std::uint8_t>>(std::string_view(uri).substr(comma + 1));
         if (!data) throw Fail{"buffer is not valid base64"};
         if (data->size() < b.value("byteLength", std::size_t{0})) throw Fail{"buffer shorter than its byteLength"};
         buffers.push_back(std::move(*data));

@@ -1,5 +1,7 @@
 #include "engine/net/Minisign.hpp"
 
+#include "engine/core/Base64.hpp"
+
 #include <sodium.h>
 
 #include <algorithm>
@@ -37,27 +39,6 @@ std::vector<std::string_view> lines(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> decodeBase64(std::string_view text) {
-    initSodiumOnce();
-    std::string out(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
-                          nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(length);
-    return out;
-}
-
-std::string encodeBase64(std::span<const std::uint8_t> bytes) {
-    initSodiumOnce();
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating zero
-    return out;
-}
-
 std::string keyIdHex(const std::array<std::uint8_t, 8>& keyId) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -75,7 +56,7 @@ std::optional<MinisignPublicKey> parseMinisignPublicKey(std::string_view text, s
         error = "a public key has two lines, the first an untrusted comment";
         return std::nullopt;
     }
-    const auto raw = decodeBase64(ls[1]);
+    const auto raw = core::base64Decode(ls[1]);
     if (!raw || raw->size() != 42 || raw->compare(0, 2, "Ed") != 0) {
         error = "the public key line is not an Ed25519 minisign key";
         return std::nullopt;
@@ -92,7 +73,7 @@ std::optional<MinisignSignature> parseMinisignSignature(std::string_view text, s
         error = "a signature has four lines: untrusted comment, signature, trusted comment, global signature";
         return std::nullopt;
     }
-    const auto raw = decodeBase64(ls[1]);
+    const auto raw = core::base64Decode(ls[1]);
     if (!raw || raw->size() != 74) {
         error = "the signature line is malformed";
         return std::nullopt;
@@ -102,7 +83,7 @@ std::optional<MinisignSignature> parseMinisignSignature(std::string_view text, s
                                               : "unknown signature algorithm";
         return std::nullopt;
     }
-    const auto global = decodeBase64(ls[3]);
+    const auto global = core::base64Decode(ls[3]);
     if (!global || global->size() != 64) {
         error = "the global signature line is malformed";
         return std::nullopt;

@@ -31,10 +31,6 @@ struct MinisignSignature {
     std::array<std::uint8_t, 64> globalSignature{};
 };
 
-// Standard Base64 with padding; nothing when the text is not valid Base64.
-std::optional<std::string> decodeBase64(std::string_view text);
-std::string encodeBase64(std::span<const std::uint8_t> bytes);
-
 // Both parsers take the files' text and set `error` to the reason when they give nothing.
 std::optional<MinisignPublicKey> parseMinisignPublicKey(std::string_view text, std::string& error);
 std::optional<MinisignSignature> parseMinisignSignature(std::string_view text, std::string& error);

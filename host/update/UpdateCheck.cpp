@@ -1,4 +1,5 @@
 #include "host/update/UpdateCheck.hpp"
+#include "engine/core/Base64.hpp"
 
 #include "engine/net/Minisign.hpp"
 #include "host/update/ReleaseAnswer.hpp"
@@ -39,7 +40,7 @@ std::string fileNameOf(const std::string& url) {
 
 std::optional<net::MinisignPublicKey> configuredKey(const std::string& base64) {
     std::string error = "not Base64";
-    if (const auto text = net::decodeBase64(base64))
+    if (const auto text = core::base64Decode(base64))
         if (auto key = net::parseMinisignPublicKey(*text, error)) return key;
     spdlog::error("Update check is off: the configured public key is not usable ({})", error);
     return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<net::MinisignPublicKey> configuredKey(const std::string& base64) {
 // Checks the signature and what its trusted comment says; returns the refusal, nothing when good.
 std::optional<std::string> checkSignature(const net::MinisignPublicKey& key, const ReleaseOffer& offer,
                                           const Semver& running, const fs::path& package) {
-    const auto text = net::decodeBase64(offer.signature);
+    const auto text = core::base64Decode(offer.signature);
     if (!text) return std::string("the signature is not Base64");
     std::string error;
     const auto signature = net::parseMinisignSignature(*text, error);

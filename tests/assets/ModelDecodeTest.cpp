@@ -1,5 +1,5 @@
 // glTF decoding: Draco-compressed and plain primitives, and files that must be refused.
-#include "engine/assets/Base64.hpp"
+#include "engine/core/Base64.hpp"
 #include "engine/assets/Model.hpp"
 #include "tools/assetgen/GltfWriter.hpp"
 
@@ -57,7 +57,7 @@ std::string plainGltf(const std::vector<float>& positions, const std::vector<std
                        {{"bufferView", 1}, {"componentType", 5123}, {"count", indices.size()}, {"type", "SCALAR"}}}},
         {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", positions.size() * 4}},
                          {{"buffer", 0}, {"byteOffset", positions.size() * 4}, {"byteLength", indices.size() * 2}}}},
-        {"buffers", {{{"byteLength", buf.size()}, {"uri", "data:application/octet-stream;base64," + assets::base64Encode(buf)}}}},
+        {"buffers", {{{"byteLength", buf.size()}, {"uri", "data:application/octet-stream;base64," + core::base64Encode(buf)}}}},
     };
     return j.dump();
 }
@@ -84,9 +84,9 @@ TEST(ModelDecode, RefusesBrokenOrForeignFiles) {
     // Damage the Draco stream itself: keep the base64 valid, scramble the bytes it holds.
     const std::string uri = j["buffers"][0]["uri"];
     const std::string prefix = "data:application/octet-stream;base64,";
-    auto raw = *assets::base64Decode(std::string_view(uri).substr(prefix.size()));
+    auto raw = *core::base64Decode<std::vector<std::uint8_t>>(std::string_view(uri).substr(prefix.size()));
     for (std::size_t i = 4; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(raw[i] * 31 + 7);
-    const std::string scrambled = prefix + assets::base64Encode(raw);
+    const std::string scrambled = prefix + core::base64Encode(raw);
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not json", "this is not a model"},
@@ -113,13 +113,13 @@ TEST(ModelDecode, RefusesBrokenOrForeignFiles) {
 TEST(Base64, RoundTripsAndRejectsMalformedText) {
     for (std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
         const std::vector<std::uint8_t> b(s.begin(), s.end());
-        const auto back = assets::base64Decode(assets::base64Encode(b));
+        const auto back = core::base64Decode<std::vector<std::uint8_t>>(core::base64Encode(b));
         ASSERT_TRUE(back) << s;
         EXPECT_EQ(*back, b) << s;
     }
-    EXPECT_EQ(assets::base64Encode(std::vector<std::uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
+    EXPECT_EQ(core::base64Encode(std::vector<std::uint8_t>{'f', 'o', 'o', 'b'}), "Zm9vYg==");
     for (const char* bad : {"Zm9", "Zm9v=", "Z=9v", "Zm9v YmFy", "Zg==Zg==", "Z==="})
-        EXPECT_FALSE(assets::base64Decode(bad)) << bad;
+        EXPECT_FALSE(core::base64Decode(bad)) << bad;
 }
 
 } // namespace

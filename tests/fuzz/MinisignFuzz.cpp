@@ -1,6 +1,7 @@
 // Public keys and signatures arrive as text (a build setting and the update answer): any text must parse
 // or be refused with a reason, and no parsed pair may ever verify a file it was not made for.
 #include "tests/fuzz/FuzzTarget.hpp"
+#include "engine/core/Base64.hpp"
 
 #include "engine/net/Minisign.hpp"
 
@@ -28,10 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (const auto decoded = net::decodeBase64(text)) {
-        const std::string again = net::encodeBase64(
-            {reinterpret_cast<const std::uint8_t*>(decoded->data()), decoded->size()});
-        FUZZ_CHECK(net::decodeBase64(again) == decoded);
+    if (const auto decoded = core::base64Decode(text)) {
+        const std::string again = core::base64Encode(*decoded);
+        FUZZ_CHECK(core::base64Decode(again) == decoded);
     }
     return 0;
 }

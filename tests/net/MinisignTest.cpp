@@ -1,4 +1,5 @@
 #include "engine/net/Minisign.hpp"
+#include "engine/core/Base64.hpp"
 #include "tests/support/MinisignFixture.hpp"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(MinisignTest, OnlyAnUntouchedSignatureByTheExpectedKeyVerifies) {
     std::string legacy = good;
     {
         const auto start = legacy.find('\n') + 1, end = legacy.find('\n', start);
-        auto raw = *net::decodeBase64(legacy.substr(start, end - start));
+        auto raw = *core::base64Decode(legacy.substr(start, end - start));
         raw[1] = 'd';  // "Ed": the signature covers the raw file
         legacy.replace(start, end - start, base64(raw));
     }

@@ -1,4 +1,5 @@
 #include "tests/support/MinisignFixture.hpp"
+#include "engine/core/Base64.hpp"
 
 #include "engine/net/Minisign.hpp"
 
@@ -10,7 +11,7 @@
 namespace testing_support {
 
 std::string base64(std::string_view bytes) {
-    return net::encodeBase64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return core::base64Encode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 MinisignTestKey::MinisignTestKey() {

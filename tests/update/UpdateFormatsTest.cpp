@@ -1,4 +1,5 @@
 #include "engine/net/Minisign.hpp"
+#include "engine/core/Base64.hpp"
 #include "host/app/AppConfig.hpp"
 #include "host/update/ReleaseAnswer.hpp"
 #include "host/update/UpdateAddress.hpp"
@@ -28,7 +29,7 @@ TEST(UpdateAddressTest, TheStoredTemplateDecodesAndTakesThisBuildsValues) {
 TEST(UpdateAddressTest, TheBuiltInSettingsAreUsable) {
     const auto& u = host::kAppConfig.updater;
     ASSERT_EQ(u.publicKey.size(), 152u);
-    const auto keyText = net::decodeBase64(u.publicKey);
+    const auto keyText = core::base64Decode(u.publicKey);
     ASSERT_TRUE(keyText);
     std::string error;
     EXPECT_TRUE(net::parseMinisignPublicKey(*keyText, error)) << error;

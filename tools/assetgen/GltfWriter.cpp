@@ -5,7 +5,7 @@
 #include <draco/mesh/mesh.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/Base64.hpp"
+#include "engine/core/Base64.hpp"
 
 #include <limits>
 #include <algorithm>
@@ -118,7 +118,7 @@ std::string encodeGltf(const MeshData& m) {
         {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", buffer.size()}}}},
         {"buffers", {{{"byteLength", buffer.size()},
                       {"uri", "data:application/octet-stream;base64," +
-                                  assets::base64Encode(std::span<const std::uint8_t>(data, buffer.size()))}}}},
+                                  core::base64Encode(std::span<const std::uint8_t>(data, buffer.size()))}}}},
     };
     return gltf.dump();
 }
