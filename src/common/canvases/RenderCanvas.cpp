@@ -167,6 +167,7 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         const render::RenderTarget& img = *gpu_->shown;
         if (img.samples() > 0) gpu_->blit.drawMultisample(img.multisampleColorTexture(), img.samples(), img.width(), img.height());
         else gpu_->blit.draw(img.colorTexture());
+        render::profileEnd(renderer_->settings().profile, render::FramePass::Blit);
     }
 }
 
