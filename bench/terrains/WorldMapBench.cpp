@@ -14,6 +14,7 @@
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/common/controls/RTSControls.hpp"
 #include "src/common/environment/Sun.hpp"
+#include "src/common/models/ModelAssets.hpp"
 #include "src/game/terrain/WorldTerrain.hpp"
 #include "state/Stores.hpp"
 
@@ -87,6 +88,16 @@ void BM_WorldMapPasses(benchmark::State& state) {
     prepareStores(state.range(0) != 0);
     WorldMap map;
     if (!map.load()) return state.SkipWithError("the world terrain did not load");
+    if (state.range(1) == 0) {
+        // For comparison: the occlusion read from its own map instead of the normal map's alpha.
+        auto separate = std::make_shared<render::StandardMaterial>(
+            static_cast<const render::StandardMaterial&>(*map.terrain.mesh()->material));
+        auto& loader = services().loader;
+        separate->aoInNormalAlpha = false;
+        separate->normalMap = game::textureFor(*loader.texture(game::WorldTerrain::kNormal)->value(), {.flipY = false});
+        separate->aoMap = game::textureFor(*loader.texture(game::WorldTerrain::kAo)->value(), {.flipY = false});
+        map.terrain.mesh()->material = separate;
+    }
     for (int i = 0; i < 2; ++i) map.frame();
     ctx.finish();
     render::FrameProfile profile;
@@ -104,7 +115,7 @@ void BM_WorldMapPasses(benchmark::State& state) {
     }
     game::CameraFocus::setTarget(nullptr);
 }
-BENCHMARK(BM_WorldMapPasses)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorldMapPasses)->ArgNames({"smaa", "packedAo"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
