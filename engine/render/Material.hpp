@@ -67,6 +67,9 @@ public:
     std::shared_ptr<Texture> map, normalMap, aoMap, emissiveMap;
     glm::vec2 normalScale{1.0f};
     float aoMapIntensity = 1;
+    // The ambient occlusion is the normal map's alpha (aoMap is then not read): one texture read a
+    // pixel less, which on a software renderer is a good part of a large textured surface's cost.
+    bool aoInNormalAlpha = false;
     float metalness = 0;
     float roughness = 1;
     glm::vec3 emissive{0.0f};

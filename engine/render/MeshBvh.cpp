@@ -40,9 +40,12 @@ bool chargeMemory(void* budget, ssize_t bytes, bool) {
 }
 
 // Embree asks for flush-to-zero and denormals-are-zero on every thread that builds or traces.
+// Writing the control register stalls the pipeline, so it is written only when a mode is off
+// (a ray costs well under a microsecond; two writes a ray were a good part of it).
 void setFloatModes() {
-    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
-    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    constexpr unsigned kModes = _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON;
+    const unsigned csr = _mm_getcsr();
+    if ((csr & kModes) != kModes) _mm_setcsr(csr | kModes);
 }
 
 struct CollectContext {

@@ -99,6 +99,7 @@ void PostChain::render(Renderer& renderer, Scene& scene, Camera& camera) {
         passes[i]->render(renderer, input, I.width, I.height, out);
         if (target) input = target->colorTexture();
     }
+    profileEnd(s.profile, FramePass::Post);
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
 }

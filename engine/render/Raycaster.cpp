@@ -3,6 +3,7 @@
 #include "engine/render/MeshBvh.hpp"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/mat3x3.hpp>
 
 #include <algorithm>
@@ -46,18 +47,23 @@ bool raySphere(const Ray& r, glm::vec3 c, float radius) {
 
 } // namespace
 
-void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& out) const {
+void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, const std::function<void(const RayHit&)>& sink) const {
     const Geometry* g = mesh.geometry.get();
     if (!g || g->topology != Topology::Triangles || g->triangleCount() == 0) return;
     const glm::mat4& world = mesh.worldMatrix();
-    const Sphere& s = g->boundingSphere();
-    const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                          glm::length(glm::vec3(world[2])));
-    const float maxScale = std::max({scale.x, scale.y, scale.z});
-    if (!raySphere(ray_, glm::vec3(world * glm::vec4(s.center, 1)), s.radius * maxScale)) return;
+    const bool tree = (g->hasBvh() || g->triangleCount() >= kBvhTriangles) && g->bvh().valid();
+    if (!tree) {  // a tree rejects a miss faster than this test
+        const Sphere& s = g->boundingSphere();
+        const glm::vec3 scale(glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                              glm::length(glm::vec3(world[2])));
+        const float maxScale = std::max({scale.x, scale.y, scale.z});
+        if (!raySphere(ray_, glm::vec3(world * glm::vec4(s.center, 1)), s.radius * maxScale)) return;
+    }
 
-    // Work in the mesh's local space; distances are converted back through world points.
-    const glm::mat4 inv = glm::inverse(world);
+    // Work in the mesh's local space; distances are converted back through world points. World
+    // matrices are made of translations, rotations and scales: the affine inverse is exact enough
+    // and cheaper than the general one.
+    const glm::mat4 inv = glm::affineInverse(world);
     Ray local{glm::vec3(inv * glm::vec4(ray_.origin, 1)), glm::vec3(inv * glm::vec4(ray_.direction, 0))};
     const float localLen = glm::length(local.direction);
     local.direction /= localLen;
@@ -65,9 +71,9 @@ void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& o
         const glm::vec3 pw = glm::vec3(world * glm::vec4(local.origin + local.direction * tLocal, 1));
         const float d = glm::dot(pw - ray_.origin, ray_.direction);
         if (d < near || d > far) return;
-        out.push_back({d, pw, &mesh, tri});
+        sink(RayHit{d, pw, &mesh, tri});
     };
-    if ((g->hasBvh() || g->triangleCount() >= kBvhTriangles) && g->bvh().valid()) {
+    if (tree) {
         const MeshBvh& bvh = g->bvh();
         const float lnear = near * localLen, lfar = std::isinf(far) ? far : far * localLen;
         if (firstOnly) {
@@ -90,7 +96,8 @@ void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& o
 std::vector<RayHit> Raycaster::intersect(Node& node, bool recursive) const {
     std::vector<RayHit> hits;
     auto visit = [&](Node& n) {
-        if (n.kind() == NodeKind::Mesh) intersectMesh(static_cast<Mesh&>(n), false, hits);
+        if (n.kind() == NodeKind::Mesh)
+            intersectMesh(static_cast<Mesh&>(n), false, [&hits](const RayHit& h) { hits.push_back(h); });
     };
     if (recursive) node.traverseVisible(visit);
     else if (node.visible) visit(node);
@@ -99,14 +106,16 @@ std::vector<RayHit> Raycaster::intersect(Node& node, bool recursive) const {
 }
 
 std::optional<RayHit> Raycaster::nearest(Node& node, bool recursive) const {
-    std::vector<RayHit> hits;
+    std::optional<RayHit> best;
+    const std::function<void(const RayHit&)> keep = [&best](const RayHit& h) {
+        if (!best || h.distance < best->distance) best = h;
+    };
     auto visit = [&](Node& n) {
-        if (n.kind() == NodeKind::Mesh) intersectMesh(static_cast<Mesh&>(n), true, hits);
+        if (n.kind() == NodeKind::Mesh) intersectMesh(static_cast<Mesh&>(n), true, keep);
     };
     if (recursive) node.traverseVisible(visit);
     else if (node.visible) visit(node);
-    if (hits.empty()) return std::nullopt;
-    return *std::min_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.distance < b.distance; });
+    return best;
 }
 
 } // namespace render

@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.hpp"
 
 #include <limits>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,9 @@ public:
     float far = std::numeric_limits<float>::infinity();
 
 private:
-    void intersectMesh(Mesh& mesh, bool firstOnly, std::vector<RayHit>& out) const;
+    // Hands each hit to `sink`: the full list collects them, the nearest keeps one without
+    // allocating (the focus ray is cast every frame and should cost the tree's time alone).
+    void intersectMesh(Mesh& mesh, bool firstOnly, const std::function<void(const RayHit&)>& sink) const;
     Ray ray_;
 };
 

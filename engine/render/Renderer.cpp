@@ -155,7 +155,9 @@ struct Renderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);
+        profileBegin(desc.profile);
         if (lights.shadows > 0) shadowPass.render(meshes, lights, resources, stats, frame);
+        profileEnd(desc.profile, FramePass::Shadow);
 
         const glm::mat4 view = camera.viewMatrix();
         const Frustum frustum(camera.projection() * view);
@@ -197,6 +199,7 @@ struct Renderer::Impl {
         }
         for (auto& d : opaque) draw(*d.mesh, camera, lights, view, screen, frustum);
         for (auto& d : transparent) draw(*d.mesh, camera, lights, view, screen, frustum);
+        profileEnd(desc.profile, FramePass::Scene);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -229,6 +232,7 @@ void Renderer::render(Scene& scene, Camera& camera, RenderTarget& target) {
     target.bindForDrawing();
     impl_->renderScene(scene, camera, false, target.width(), target.height());
     target.resolve();
+    profileEnd(impl_->desc.profile, FramePass::Resolve);
 }
 
 void Renderer::renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin) {
@@ -236,6 +240,7 @@ void Renderer::renderLocal(Scene& scene, Camera& camera, RenderTarget& target, i
     target.bindForDrawing();
     impl_->renderScene(scene, camera, false, target.width(), target.height(), std::max(0, margin));
     target.resolve(impl_->stats.covered.grown(std::max(0, margin)));
+    profileEnd(impl_->desc.profile, FramePass::Resolve);
 }
 
 void Renderer::bindTexture(int unit, TextureHandle texture) {

@@ -7,6 +7,7 @@
 // and encodes to sRGB in every material; drawing into a RenderTarget writes linear HDR colour for
 // a post-processing chain, which tone-maps and encodes in its last pass.
 #include "engine/render/Camera.hpp"
+#include "engine/render/FrameProfile.hpp"
 #include "engine/render/RenderTarget.hpp"
 #include "engine/render/Scene.hpp"
 
@@ -28,6 +29,8 @@ struct RendererDesc {
     // About this many triangles per chunk: small chunks cull closely and let shadow receivers do
     // their lookups only in the chunks under casters; neighbouring chunks are drawn in one call.
     std::size_t trianglesPerChunk = 1024;
+    // Benchmarks attach one to time each pass (it makes frames slower: never in the game).
+    FrameProfile* profile = nullptr;
 };
 
 struct RenderStats {

@@ -4,11 +4,13 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/render/Raycaster.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
+#include "engine/render/headless/ImageCompare.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
 #include "src/common/cameras/RTSCamera.hpp"
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/common/environment/Sun.hpp"
+#include "src/common/models/ModelAssets.hpp"
 #include "src/common/models/cypresstreeA/CypressTreeA.hpp"
 #include "src/game/terrain/RegionTerrain.hpp"
 #include "src/game/terrain/WorldTerrain.hpp"
@@ -107,6 +109,36 @@ TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
     ASSERT_FALSE(hits.empty());
     EXPECT_NEAR(hits.front().point.y, focus.y, 0.05);
     for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_LE(hits[i - 1].distance, hits[i].distance);
+}
+
+// The terrain reads its occlusion from the normal map's alpha: the same picture, to the last
+// bit, as the normal and occlusion maps read apart.
+TEST_F(TerrainGLTest, WorldTerrainPackedOcclusionDrawsTheSameAsSeparateMaps) {
+    RenderCanvas view;
+    RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
+    Sun sun(view);
+    WorldTerrain terrain(view.scene(), *loader);
+    load(terrain);
+    ASSERT_TRUE(terrain.mesh());
+    auto& packed = static_cast<render::StandardMaterial&>(*terrain.mesh()->material);
+    ASSERT_TRUE(packed.aoInNormalAlpha) << "the normal and occlusion maps are the same size";
+    EXPECT_FALSE(packed.aoMap);
+    const render::Image withPacked = frame(view);
+
+    auto separate = std::make_shared<render::StandardMaterial>(packed);
+    separate->aoInNormalAlpha = false;
+    separate->normalMap = textureFor(*loader->texture(WorldTerrain::kNormal)->value(), {.flipY = false});
+    separate->aoMap = textureFor(*loader->texture(WorldTerrain::kAo)->value(), {.flipY = false});
+    terrain.mesh()->material = separate;
+    const render::Image withSeparate = frame(view);
+    const render::ImageDifference d = render::compareImages(withPacked, withSeparate);
+    EXPECT_EQ(d.max, 0) << d.describe();
+
+    // And the occlusion does show: without it the picture changes.
+    auto without = std::make_shared<render::StandardMaterial>(*separate);
+    without->aoMap = nullptr;
+    terrain.mesh()->material = without;
+    EXPECT_GT(render::compareImages(withPacked, frame(view)).mean, 1.0);
 }
 
 TEST_F(TerrainGLTest, RegionTerrainRepeatsItsTileOncePerUnit) {

@@ -6,7 +6,9 @@
 // Scenes: loading (the loading cube), sky (sky, environment sun and a few shapes), daycycle (the
 // day-cycle sun at game time --time), materials (metal and rough spheres under a point light), and
 // campaign:<id> (a campaign of the game stage's registry, drawn once its assets have loaded, e.g.
-// campaign:closeup_terrain_test).
+// campaign:closeup_terrain_test). Single units, each under the environment sun: world-terrain (from
+// the world map's camera), region-terrain (the regions' grass from the region camera),
+// closeup-terrain (the blended close-up terrain at zoom 80) and cypress (one tree, close).
 #include "engine/render/Color.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
@@ -18,6 +20,12 @@
 #include "src/common/environment/Sky.hpp"
 #include "src/common/environment/Sun.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
+#include "src/common/models/cypresstreeA/CypressTreeA.hpp"
+#include "src/common/cameras/CameraFocus.hpp"
+#include "src/common/terrains/MeshTerrain.hpp"
+#include "src/game/campaigns/CloseUpCampaign.hpp"
+#include "src/game/terrain/RegionTerrain.hpp"
+#include "src/game/terrain/WorldTerrain.hpp"
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
@@ -45,7 +53,7 @@ struct Options {
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials> <out.png> [--size WxH] [--frames N] "
+    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials|world-terrain|region-terrain|closeup-terrain|cypress|campaign:ID> <out.png> [--size WxH] [--frames N] "
                          "[--smaa 0|1] [--resolution R] [--time S]\n");
     return 2;
 }
@@ -124,7 +132,56 @@ int main(int argc, char** argv) {
     game::PackageServices packages{loop, hostServices, &host::AssetTable::instance()};
     game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader, &packages.context()};
     std::unique_ptr<game::CampaignScene> campaign;
-    if (o.scene.rfind("campaign:", 0) == 0) {
+    // Lets a unit's models and textures decode on the loader's workers and land through the loop.
+    auto settle = [&](const auto& ready) {
+        for (int i = 0; i < 600 && !ready(); ++i) {
+            loader.waitForWorkers();
+            hostServices.waitForReads();
+            packages.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            if (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (ready()) return true;
+        std::fprintf(stderr, "sceneshot: %s did not become ready\n", o.scene.c_str());
+        return false;
+    };
+    if (o.scene == "world-terrain") {
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048}));
+        units.push_back(std::make_shared<game::Sun>(view));
+        auto terrain = std::make_shared<game::WorldTerrain>(view.scene(), loader);
+        units.push_back(terrain);
+        if (!settle([&] { return terrain->ready(); })) return 1;
+    } else if (o.scene == "region-terrain") {
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(90, 100, 90), .zoom = 100}));
+        units.push_back(std::make_shared<game::RTSControls>(view, game::RTSControlsParams{.enableRotate = false, .minZoom = 50, .maxZoom = 200}));
+        units.push_back(std::make_shared<game::Sun>(view));
+        auto terrain = std::make_shared<game::RegionTerrain>(view.scene(), loader, 256);
+        units.push_back(terrain);
+        if (!settle([&] { return terrain->ready(); })) return 1;
+    } else if (o.scene == "closeup-terrain") {
+        game::CameraZoom::setZoom(80);
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(-73, 125, 73)}));
+        units.push_back(std::make_shared<game::Sun>(view));
+        auto terrain = std::make_shared<game::MeshTerrain>(
+            view, loader, game::MeshTerrainParams{.size = 1024, .packageTexture = game::packageTextures(&packages.context())});
+        units.push_back(terrain);
+        if (!settle([&] { return terrain->ready(); })) return 1;
+        // The far maps come from a package a few turns after the terrain is drawable.
+        int turns = 0;
+        settle([&] { return ++turns > 40; });
+    } else if (o.scene == "cypress") {
+        units.push_back(std::make_shared<game::RTSCamera>(view, game::RTSCameraParams{.position = glm::vec3(8, 6, 8), .zoom = 70}));
+        units.push_back(std::make_shared<game::RTSControls>(view));
+        units.push_back(std::make_shared<game::Sun>(view));
+        // Lowered by half its height, so that the camera's focus (the origin) is its middle.
+        auto stand = std::make_shared<render::Node>();
+        stand->position.y = -2.35f;
+        view.scene().add(stand);
+        auto tree = std::make_shared<game::CypressTreeA>(*stand, loader);
+        units.push_back(tree);
+        if (!settle([&] { return tree->ready(); })) return 1;
+    } else if (o.scene.rfind("campaign:", 0) == 0) {
         campaign = registry.build(o.scene.substr(9), campaignContext);
         if (!campaign) return usage();
         // Models and textures decode on the loader's workers; their results arrive through the loop.

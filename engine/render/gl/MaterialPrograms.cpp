@@ -54,6 +54,7 @@ StandardVariant standardVariant(const StandardMaterial& s, const ProgramKey& key
     v.normalMap = key.normalMap;
     v.aoMap = key.aoMap;
     v.emissiveMap = key.emissiveMap;
+    v.aoInNormalAlpha = key.aoInNormalAlpha;
     v.flatShading = key.flatShading;
     v.doubleSided = key.doubleSided;
     v.backSide = key.backSide;
@@ -70,7 +71,7 @@ std::size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
     std::size_t h = std::size_t(k.kind);
     const int counts[] = {k.lights.directional, k.lights.shadows, k.lights.point, k.lights.hemisphere};
     for (int c : counts) combine(h, std::size_t(c));
-    const bool flags[] = {k.toneMapping, k.srgb, k.map, k.normalMap, k.aoMap, k.emissiveMap,
+    const bool flags[] = {k.toneMapping, k.srgb, k.map, k.normalMap, k.aoMap, k.emissiveMap, k.aoInNormalAlpha,
                           k.flatShading, k.doubleSided, k.backSide, k.vertexColors};
     std::size_t bits = 0;
     for (bool f : flags) bits = (bits << 1) | std::size_t(f);
@@ -102,7 +103,8 @@ Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights
                       int(lights.hemisphere.size())};
         key.map = bool(s.map);
         key.normalMap = bool(s.normalMap);
-        key.aoMap = bool(s.aoMap);
+        key.aoInNormalAlpha = s.aoInNormalAlpha && s.normalMap;
+        key.aoMap = key.aoInNormalAlpha || bool(s.aoMap);
         key.emissiveMap = bool(s.emissiveMap);
         key.flatShading = s.flatShading;
         key.doubleSided = s.side == Side::Double;
@@ -226,7 +228,7 @@ void MaterialPrograms::setMaterialUniforms(Program& p, const Material& mat, GpuR
         };
         tex("map", s.map);
         tex("normalMap", s.normalMap);
-        tex("aoMap", s.aoMap);
+        if (!(s.aoInNormalAlpha && s.normalMap)) tex("aoMap", s.aoMap);
         tex("emissiveMap", s.emissiveMap);
         if (s.hooks.bind) {
             ProgramUniforms u(p, [&gpu](int un, const std::shared_ptr<Texture>& t) { gpu.bindTexture(un, t); }, kHookUnit);

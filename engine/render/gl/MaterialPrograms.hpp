@@ -21,7 +21,7 @@ struct ProgramKey {
     MaterialKind kind = MaterialKind::Basic;
     bool toneMapping = false, srgb = false;
     LightCounts lights;  // standard materials only
-    bool map = false, normalMap = false, aoMap = false, emissiveMap = false;
+    bool map = false, normalMap = false, aoMap = false, emissiveMap = false, aoInNormalAlpha = false;
     bool flatShading = false, doubleSided = false, backSide = false, vertexColors = false;
     std::size_t hooks = 0;
 

@@ -88,6 +88,7 @@ std::string standardFragment(const StandardVariant& v, const OutputVariant& out)
     if (v.map) s += "#define USE_MAP\n";
     if (v.normalMap) s += "#define USE_NORMALMAP\n";
     if (v.aoMap) s += "#define USE_AOMAP\n";
+    if (v.aoInNormalAlpha) s += "#define AO_IN_NORMAL_ALPHA\n";
     if (v.emissiveMap) s += "#define USE_EMISSIVEMAP\n";
     if (v.flatShading) s += "#define FLAT_SHADED\n";
     if (v.doubleSided) s += "#define DOUBLE_SIDED\n";
@@ -118,7 +119,7 @@ uniform sampler2D map;
 #ifdef USE_NORMALMAP
 uniform sampler2D normalMap;
 #endif
-#ifdef USE_AOMAP
+#if defined(USE_AOMAP) && !defined(AO_IN_NORMAL_ALPHA)
 uniform sampler2D aoMap;
 #endif
 #ifdef USE_EMISSIVEMAP
@@ -231,7 +232,8 @@ void main() {
 #endif
     vec3 nonPerturbedNormal = normal;
 #ifdef USE_NORMALMAP
-    vec3 mapN = texture(normalMap, vUv).xyz * 2.0 - 1.0;
+    vec4 normalTexel = texture(normalMap, vUv);
+    vec3 mapN = normalTexel.xyz * 2.0 - 1.0;
     mapN.xy *= normalScale * NORMAL_SIGN;
 #if defined(DOUBLE_SIDED) && !defined(FLAT_SHADED)
     mat3 tbn = tangentFrame(-vViewPosition, normal, vUv, faceDirection);
@@ -292,7 +294,11 @@ void main() {
     }
 #endif
 #ifdef USE_AOMAP
+#ifdef AO_IN_NORMAL_ALPHA
+    float ao = (normalTexel.a - 1.0) * aoMapIntensity + 1.0;
+#else
     float ao = (texture(aoMap, vUv).r - 1.0) * aoMapIntensity + 1.0;
+#endif
     indirectDiffuse *= ao;
 #endif
     vec3 totalEmissive = emissive;

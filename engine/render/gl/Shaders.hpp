@@ -14,7 +14,7 @@ struct LightCounts {
 
 struct StandardVariant {
     LightCounts lights;
-    bool map = false, normalMap = false, aoMap = false, emissiveMap = false;
+    bool map = false, normalMap = false, aoMap = false, emissiveMap = false, aoInNormalAlpha = false;
     bool flatShading = false, doubleSided = false, backSide = false, vertexColors = false;
     std::string hookDeclarations, hookDiffuse, hookNormal;
 };

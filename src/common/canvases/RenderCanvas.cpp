@@ -150,7 +150,10 @@ void RenderCanvas::frame(double dt, const ViewSize& size) {
         draw();
     }
     screen.rebind(drawable.x, drawable.y);
-    if (!hidden_) image_->present();
+    if (!hidden_ && image_->kept()) {
+        image_->present();
+        render::profileEnd(renderer_->settings().profile, render::FramePass::Blit);
+    }
 }
 
 void RenderCanvas::draw() {

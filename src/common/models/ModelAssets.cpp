@@ -16,6 +16,31 @@ SamplingKey keyOf(const assets::Image& image, const TextureSampling& s) {
 
 } // namespace
 
+std::shared_ptr<const assets::Image> packAlpha(const assets::Image* rgb, const assets::Image* alpha) {
+    if (!rgb || !alpha || rgb->width != alpha->width || rgb->height != alpha->height || rgb->width <= 0 ||
+        rgb->height <= 0)
+        return nullptr;
+    const std::size_t pixels = std::size_t(rgb->width) * std::size_t(rgb->height);
+    if (rgb->pixels.size() < pixels * std::size_t(rgb->channels) || alpha->pixels.size() < pixels * std::size_t(alpha->channels))
+        return nullptr;
+    auto out = std::make_shared<assets::Image>();
+    out->width = rgb->width;
+    out->height = rgb->height;
+    out->channels = 4;
+    out->pixels.resize(pixels * 4);
+    const std::uint8_t* c = rgb->pixels.data();
+    const std::uint8_t* a = alpha->pixels.data();
+    std::uint8_t* o = out->pixels.data();
+    const std::size_t cs = std::size_t(rgb->channels), as = std::size_t(alpha->channels);
+    for (std::size_t i = 0; i < pixels; ++i, c += cs, a += as, o += 4) {
+        o[0] = c[0];
+        o[1] = c[1];
+        o[2] = c[2];
+        o[3] = a[0];
+    }
+    return out;
+}
+
 std::shared_ptr<render::Texture> textureFor(const assets::Texture& image, const TextureSampling& sampling) {
     if (!image.image) return nullptr;
     // Weak entries: a use's GPU copy goes once no material holds it; the image stays with the loader.

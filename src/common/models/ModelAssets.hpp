@@ -32,6 +32,11 @@ struct TextureSampling {
 // The texture of one use of `image`; null when the image is absent.
 std::shared_ptr<render::Texture> textureFor(const assets::Texture& image, const TextureSampling& sampling);
 
+// `rgb`'s colour with `alpha`'s first channel as alpha, for a material that reads both maps at
+// the same coordinates with the same sampling (StandardMaterial::aoInNormalAlpha): null when the
+// two images differ in size or either is absent.
+std::shared_ptr<const assets::Image> packAlpha(const assets::Image* rgb, const assets::Image* alpha);
+
 // The geometry of the mesh of node `node` of the loaded `model` (all its primitives joined); null
 // when the model is not ready or has no such node.
 std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, std::string_view node);

@@ -31,8 +31,15 @@ void WorldTerrain::build() {
     (void)geometry->bvh();
     auto mat = std::make_shared<render::StandardMaterial>();
     mat->map = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
-    mat->normalMap = textureFor(*normal_->value(), {.flipY = false});
-    mat->aoMap = textureFor(*ao_->value(), {.flipY = false});
+    // The occlusion rides in the normal map's alpha (same size, same sampling): the whole-screen
+    // terrain then reads two textures a pixel instead of three.
+    if (auto packed = packAlpha(normal_->value()->image.get(), ao_->value()->image.get())) {
+        mat->normalMap = textureFor(assets::Texture{normal_->value()->key + "+ao", std::move(packed), {}}, {.flipY = false});
+        mat->aoInNormalAlpha = true;
+    } else {
+        mat->normalMap = textureFor(*normal_->value(), {.flipY = false});
+        mat->aoMap = textureFor(*ao_->value(), {.flipY = false});
+    }
     mat->normalScale = {0.25f, 0.25f};
     mat->aoMapIntensity = 2;
     mat->metalness = 0;
