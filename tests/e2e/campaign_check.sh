@@ -27,7 +27,7 @@ bar_word_at() {
 }
 wait_bar() {
   local pattern="$1" timeout="${2:-90}" name="${3:-bar}" shot deadline=$((SECONDS + ${2:-90}))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
     bar_text "$shot" | grep -qE -- "$pattern" && return 0
     sleep 0.5
@@ -51,7 +51,7 @@ colour_at() {
 }
 wait_colour() {
   local colour="$1" timeout="${2:-60}" shot deadline=$((SECONDS + ${2:-60}))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "colour")
     colour_at "$shot" "$colour" && return 0
     sleep 0.5
@@ -61,7 +61,7 @@ wait_colour() {
 # The labels' white lines on the grass, read from a thresholded copy of the view.
 wait_labels() {
   local timeout="$1" shot deadline=$((SECONDS + $1))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot region-labels)
     convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
     tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qi "hunger" && return 0

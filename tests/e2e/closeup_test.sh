@@ -24,7 +24,7 @@ changed() {
 settled_shot() {
   local out="$1" now deadline=$((SECONDS + 60))
   cp "$(e2e_screenshot settle)" "$out"
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     sleep 1
     now=$(e2e_screenshot settle)
     [ "$(changed "$out" "$now")" -lt 2000 ] && return 0
@@ -45,7 +45,7 @@ before=$(grep -c 'Placed NPC' "$GAME_LOG" || true)
 e2e_click 640 360
 deadline=$((SECONDS + 20))
 until [ "$(grep -c 'Placed NPC' "$GAME_LOG" || true)" -gt "$before" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "a click on the terrain added no NPC"
+  e2e_before $deadline || e2e_fail "a click on the terrain added no NPC"
   sleep 0.2
 done
 line=$(grep 'Placed NPC' "$GAME_LOG" | tail -n1)
@@ -59,7 +59,7 @@ hold() { xdotool keydown "$1"; sleep 0.6; xdotool keyup "$1"; }
 wheel() { xdotool mousemove 640 360; for _ in $(seq "$2"); do xdotool click "$1"; sleep 0.1; done; }
 wait_changed() {  # $1: reference, $2: what moved
   local deadline=$((SECONDS + 30)) shot
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "moved")
     [ "$(changed "$1" "$shot")" -gt 50000 ] && { cp "$shot" "$E2E_ARTIFACTS/closeup-after-$2.png"; return 0; }
     sleep 0.5

@@ -85,6 +85,18 @@ e2e_wait_exit() {
 # Asks the window manager to close the window politely (as its close button does).
 e2e_close_window() { wmctrl -c "$1"; }
 
+# The loop condition of every wait: true until the deadline ($SECONDS value), and once more after it.
+# The last look then always starts after the deadline, however long each look takes: on a busy
+# machine one OCR pass can outlast a whole timeout, and a wait must not fail on a screenshot taken
+# just after the input it waits to see the effect of.
+E2E_LAST_LOOK=""
+e2e_before() {
+  [ "$SECONDS" -lt "$1" ] && return 0
+  [ "$E2E_LAST_LOOK" = "$1" ] && return 1
+  E2E_LAST_LOOK="$1"
+  return 0
+}
+
 # Screenshot of the whole screen into $E2E_ARTIFACTS/<name>.png; prints the path.
 e2e_screenshot() {
   local out="$E2E_ARTIFACTS/$1.png"
@@ -111,7 +123,7 @@ e2e_brightness() {
 e2e_wait_text() {
   local text="$1" timeout="${2:-20}" name="${3:-wait-text}"
   local deadline=$((SECONDS + timeout)) shot
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
     e2e_ocr "$shot" | grep -qF -- "$text" && return 0
     sleep 0.5

@@ -21,7 +21,7 @@ menu_word_at() {
 menu_wait_word() {
   local pattern="$1" timeout="${2:-30}" name="${3:-menu-wait}" shot
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
     menu_word_at "$shot" "$pattern" && return 0
     sleep 0.5
@@ -33,7 +33,7 @@ menu_wait_word() {
 menu_wait_gone() {
   local pattern="$1" timeout="${2:-30}" name="${3:-menu-gone}" shot
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
     menu_word_at "$shot" "$pattern" >/dev/null || return 0
     sleep 0.5
@@ -57,7 +57,7 @@ menu_setting() { menu_settings | grep -o "\"$1\":[^,}]*" | cut -d: -f2; }
 menu_wait_setting() {
   local field="$1" want="$2" timeout="${3:-20}" got=""
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     got=$(menu_setting "$field" 2>/dev/null || true)
     [ "$got" = "$want" ] && return 0
     sleep 0.2
@@ -76,7 +76,7 @@ menu_navigator_in() {
 # Waits until the navigator is shown (default 60 s).
 menu_wait_navigator() {
   local timeout="${1:-60}" shot deadline=$((SECONDS + ${1:-60}))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot navigator)
     menu_navigator_in "$shot" && return 0
     sleep 0.5
@@ -87,7 +87,7 @@ menu_wait_navigator() {
 # Waits until the navigator is gone (default 30 s).
 menu_wait_no_navigator() {
   local timeout="${1:-30}" shot deadline=$((SECONDS + ${1:-30}))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot no-navigator)
     menu_navigator_in "$shot" || return 0
     sleep 0.5
@@ -125,7 +125,7 @@ menu_buttons() {
 menu_wait_button() {
   local pattern="$1" timeout="${2:-30}" shot line
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot button-wait)
     line=$(menu_buttons "$shot" | grep -E "^[0-9]+ [0-9]+ .{0,3}${pattern}.{0,3}$" | head -n1 || true)
     [ -n "$line" ] && { echo "$line" | cut -d' ' -f1,2; return 0; }
@@ -155,7 +155,7 @@ menu_word_boxes() {
 menu_wait_word_rests() {
   local pattern="$1" timeout="${2:-30}" name="${3:-menu-rest}" box="" last=""
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     box=$(menu_word_boxes "$(e2e_screenshot "$name")" "$pattern" | tail -n1)
     if [ -n "$box" ] && [ "$box" = "$last" ]; then echo "$box"; return 0; fi
     last="$box"

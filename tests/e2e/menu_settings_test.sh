@@ -47,7 +47,7 @@ xdotool mousemove 100 400 click 1
 menu_wait_setting debugUnits 8192 20
 deadline=$((SECONDS + 20))
 until [ "$(menu_word_boxes "$(e2e_screenshot clamped)" "8192" | wc -l)" -ge 2 ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the field does not show 8192 after leaving it"
+  e2e_before $deadline || e2e_fail "the field does not show 8192 after leaving it"
   sleep 0.5
 done
 [ "$(menu_setting language)" = '"en"' ] || e2e_fail "the record lost a field: $(menu_settings)"

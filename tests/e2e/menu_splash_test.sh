@@ -22,7 +22,7 @@ splash_missing() {
 }
 deadline=$((SECONDS + 30))
 while missing=$(splash_missing "$(e2e_ocr "$(e2e_screenshot splash)" 1280x672+0+48)"); do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the splash does not show \"$missing\""
+  e2e_before $deadline || e2e_fail "the splash does not show \"$missing\""
   sleep 0.5
 done
 e2e_ocr "$(e2e_screenshot splash)" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"

@@ -38,7 +38,7 @@ read -r ml mt mw mh < <(menu_word_boxes "$shot" "100" | head -n1) || e2e_fail "n
 e2e_click $((ml + mw - 30)) $((mt + mh / 2 + 26))
 deadline=$((SECONDS + $(t 20)))
 until [ "$(menu_setting musicVolume 2>/dev/null)" != "0.25" ] && [ -n "$(menu_setting musicVolume 2>/dev/null)" ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the music slider did not store a new volume"
+  e2e_before $deadline || e2e_fail "the music slider did not store a new volume"
   sleep 0.3
 done
 e2e_key 2
@@ -56,7 +56,7 @@ menu_wait_no_navigator "$(t 60)"
 menu_wait_word "Main" "$(t 120)" world-map >/dev/null
 deadline=$((SECONDS + $(t 120)))
 until at=$(flag_at "$(e2e_screenshot world-flag)"); do
-  [ $SECONDS -lt $deadline ] || e2e_fail "no red region flag on the world map"
+  e2e_before $deadline || e2e_fail "no red region flag on the world map"
   sleep 1
 done
 e2e_log "red flag at $at"

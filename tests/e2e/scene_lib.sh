@@ -39,7 +39,7 @@ scene_menu_hidden() { ! scene_menu_shown "$1"; }
 scene_wait() {
   local check="$1" timeout="${2:-60}" name="${3:-scene}" shot
   local deadline=$((SECONDS + timeout))
-  while [ $SECONDS -lt $deadline ]; do
+  while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
     "$check" "$shot" && return 0
     sleep 1

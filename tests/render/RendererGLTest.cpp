@@ -37,6 +37,40 @@ protected:
         r.render(scene, cam, context->width(), context->height());
         return context->read();
     }
+
+    // A ground in the XY plane, a box casting its shadow on it from (blockerX, 0, 6), and a sun
+    // straight above with a square shadow camera of half-width `reach`; the view looks at the
+    // ground from z = 3, under the box, at 2 pixels a world unit (screen x = 32 + 2 * world x).
+    struct ShadowScene {
+        Scene scene;
+        std::shared_ptr<Mesh> ground, blocker;
+        std::shared_ptr<DirectionalLight> sun;
+        std::shared_ptr<OrthographicCamera> cam;
+    };
+    static std::unique_ptr<ShadowScene> shadowScene(std::shared_ptr<Geometry> ground, glm::vec3 blockerSize, float blockerX, float reach) {
+        auto s = std::make_unique<ShadowScene>();
+        s->ground = std::make_shared<Mesh>(std::move(ground), std::make_shared<StandardMaterial>());
+        s->ground->receiveShadow = true;
+        s->scene.add(s->ground);
+        s->blocker = std::make_shared<Mesh>(makeBox(blockerSize.x, blockerSize.y, blockerSize.z),
+                                            std::make_shared<StandardMaterial>());
+        s->blocker->position = {blockerX, 0, 6};
+        s->blocker->castShadow = true;
+        s->scene.add(s->blocker);
+        s->sun = std::make_shared<DirectionalLight>();
+        s->sun->position = {0, 0, 50};
+        s->sun->castShadow = true;
+        auto& sc = s->sun->shadow.camera;
+        sc.left = sc.bottom = -reach;
+        sc.right = sc.top = reach;
+        sc.far = 200;
+        sc.updateProjectionMatrix();
+        s->sun->shadow.mapWidth = s->sun->shadow.mapHeight = 1024;
+        s->scene.add(s->sun);
+        s->cam = std::make_shared<OrthographicCamera>(OrthographicCameraDesc{-32, 32, 32, -32, 0.1f, 100, 2});
+        s->cam->position = {0, 0, 3};  // in front of the ground, behind the blocker: it is not in view
+        return s;
+    }
 };
 
 TEST_F(RendererGLTest, UnlitColoursComeOutThroughAcesExposureAndSrgb) {
@@ -284,30 +318,11 @@ TEST_F(RendererGLTest, AmbientOcclusionDarkensOnlyIndirectLight) {
 
 TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     Renderer renderer;
-    Scene scene;
-    auto ground = std::make_shared<Mesh>(makePlane(40, 40), std::make_shared<StandardMaterial>());
-    ground->receiveShadow = true;
-    scene.add(ground);
-    auto blocker = std::make_shared<Mesh>(makeBox(8, 8, 2), std::make_shared<StandardMaterial>());
-    blocker->position = {-8, 0, 6};
-    blocker->castShadow = true;
-    scene.add(blocker);
-    auto sun = std::make_shared<DirectionalLight>();
-    sun->position = {0, 0, 50};
-    sun->castShadow = true;
-    auto& sc = sun->shadow.camera;
-    sc.left = sc.bottom = -30;
-    sc.right = sc.top = 30;
-    sc.far = 200;
-    sc.updateProjectionMatrix();
-    sun->shadow.mapWidth = sun->shadow.mapHeight = 1024;
-    scene.add(sun);
+    auto fixture = shadowScene(makePlane(40, 40), {8, 8, 2}, -8, 30);
+    auto& [scene, ground, blocker, sun, cam] = *fixture;
     auto hemi = std::make_shared<HemisphereLight>();
     hemi->intensity = 0.3f;
     scene.add(hemi);
-    auto cam = std::make_shared<OrthographicCamera>(OrthographicCameraDesc{-32, 32, 32, -32, 0.1f, 100, 2});
-    cam->position = {0, 0, 3};  // in front of the ground, behind the blocker: the blocker is not in view
-    cam->rotation = {0, 0, 0};
     const Image img = draw(scene, *cam, renderer);
     // Screen x = 32 + 2 * world x. The shadow lies under the blocker at x = -8, the lit ground at x = +8.
     const int shadowed = img.at(32 - 16, 32, 0), lit = img.at(32 + 16, 32, 0);
@@ -337,26 +352,8 @@ TEST_F(RendererGLTest, ChunkedReceiverIsShadowedOnlyUnderItsCaster) {
     desc.chunkTriangles = 1024;
     desc.trianglesPerChunk = 128;
     Renderer renderer(desc);
-    Scene scene;
-    auto ground = std::make_shared<Mesh>(makePlane(60, 60, 60, 60), std::make_shared<StandardMaterial>());
-    ground->receiveShadow = true;
-    scene.add(ground);
-    auto blocker = std::make_shared<Mesh>(makeBox(6, 6, 2), std::make_shared<StandardMaterial>());
-    blocker->position = {-12, 0, 6};
-    blocker->castShadow = true;
-    scene.add(blocker);
-    auto sun = std::make_shared<DirectionalLight>();
-    sun->position = {0, 0, 50};
-    sun->castShadow = true;
-    auto& sc = sun->shadow.camera;
-    sc.left = sc.bottom = -40;
-    sc.right = sc.top = 40;
-    sc.far = 200;
-    sc.updateProjectionMatrix();
-    sun->shadow.mapWidth = sun->shadow.mapHeight = 1024;
-    scene.add(sun);
-    auto cam = std::make_shared<OrthographicCamera>(OrthographicCameraDesc{-32, 32, 32, -32, 0.1f, 100, 2});
-    cam->position = {0, 0, 3};
+    auto fixture = shadowScene(makePlane(60, 60, 60, 60), {6, 6, 2}, -12, 40);
+    auto& [scene, ground, blocker, sun, cam] = *fixture;
     const Image img = draw(scene, *cam, renderer);
     EXPECT_GT(renderer.stats().chunksDrawn, 4u);
     // Screen x = 32 + 2 * world x: the shadow at x = -12, lit ground at x = -4 and x = +12.
