@@ -35,6 +35,7 @@ public:
     void setFontSize(float size);
     float fontSize() const { return fontSize_; }
     TextMaterial& textMaterial() { return *material_; }
+    const TextMaterial& textMaterial() const { return *material_; }
     const std::shared_ptr<SdfFont>& font() const { return font_; }
 
     // The laid-out block (widest line's advance by the lines' height), in scene units.
