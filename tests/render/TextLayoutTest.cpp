@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace render;
 
 TEST(Utf8Test, DecodesCharactersAndReplacesMalformedBytes) {
@@ -88,4 +91,26 @@ TEST(TextLayoutTest, BlocksAreCentredKernedAndRelaidOutOnlyOnChange) {
     EXPECT_NEAR(t.blockSize().x, 3 * narrow, 1e-4f);
     t.setText("");
     EXPECT_TRUE(t.geometry->positions.empty());
+}
+
+TEST(SdfFontTest, AnOutlineWithASmallSelfLoopHasNoHoleInItsField) {
+    // GFS Neohellenic's "L" doubles back on itself inside its stem: every row of the stem's field
+    // (the upper half of the glyph, above the foot and its serif) must be one run of inside texels.
+    std::ifstream in(VELLORIAN_TEST_TITLE_FONT, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto font = SdfFont::load(bytes, "GFS Neohellenic");
+    ASSERT_NE(font, nullptr);
+    const SdfGlyph& l = font->glyph(U'L');
+    ASSERT_TRUE(l.drawn);
+    const TextureDesc& d = font->atlas()->desc();
+    for (int y = int(l.uvMin.y); y < int((l.uvMin.y + l.uvMax.y) / 2); ++y) {
+        int runs = 0;
+        bool inside = false;
+        for (int x = int(l.uvMin.x); x < int(l.uvMax.x); ++x) {
+            const bool now = d.rgba[(std::size_t(y) * std::size_t(d.width) + std::size_t(x)) * 4] >= 128;
+            runs += now && !inside ? 1 : 0;
+            inside = now;
+        }
+        EXPECT_LE(runs, 1) << "row " << y - int(l.uvMin.y);
+    }
 }

@@ -112,9 +112,13 @@ SdfGlyph SdfFont::render(std::uint32_t index) {
     const float em = float(desc_.emPixels);
     g.advance = float(f->glyph->advance.x) / 64.0f / em;
     if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE || f->glyph->outline.n_contours == 0) return g;
+    // The field is made from the rasterised glyph (FreeType's bitmap SDF renderer), not from the
+    // outline: the rasteriser's fill rule settles inside and outside, where the outline renderer
+    // takes the sign of the nearest edge and punches holes at small self-loops of an outline
+    // (the stem of the title font's "L" has one).
     FT_Int spread = desc_.spread;
-    FT_Property_Set(library(), "sdf", "spread", &spread);
-    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_SDF) != 0) {
+    FT_Property_Set(library(), "bsdf", "spread", &spread);
+    if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0 || FT_Render_Glyph(f->glyph, FT_RENDER_MODE_SDF) != 0) {
         spdlog::warn("Font {}: glyph {} has no distance field", name_, index);
         return g;
     }
