@@ -2,11 +2,14 @@
 // and writes it as a PNG.
 //
 //   sceneshot <scene> <out.png> [--size WxH] [--frames N] [--smaa 0|1] [--resolution R] [--time S]
+//             [--region ID] [--debug 0|1] [--wait S]
 //
 // Scenes: loading (the loading cube), sky (sky, environment sun and a few shapes), daycycle (the
 // day-cycle sun at game time --time), materials (metal and rough spheres under a point light), and
 // campaign:<id> (a campaign of the game stage's registry, drawn once its assets have loaded, e.g.
-// campaign:closeup_terrain_test).
+// campaign:closeup_terrain_test; --region opens that region of a campaign that has regions), and
+// menu (the main menu's backdrop). --wait runs the view that many more seconds of wall-clock time
+// before the shot, so timers such as the debug labels' refresh have ticked.
 #include "engine/render/Color.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
@@ -25,6 +28,7 @@
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/loaders/PackageServices.hpp"
 #include "src/main/Campaigns.hpp"
+#include "src/mainmenu/scenes/MainMenuScene.hpp"
 #include "state/Stores.hpp"
 
 #include <thread>
@@ -41,12 +45,14 @@ struct Options {
     std::string scene, out;
     int width = 960, height = 540, frames = 3;
     bool smaa = true;
-    double resolution = 1, time = 0;
+    double resolution = 1, time = 0, wait = 0;
+    std::string region;
+    bool debug = false;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials> <out.png> [--size WxH] [--frames N] "
-                         "[--smaa 0|1] [--resolution R] [--time S]\n");
+    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials|menu|campaign:ID> <out.png> [--size WxH] "
+                         "[--frames N] [--smaa 0|1] [--resolution R] [--time S] [--region ID] [--debug 0|1] [--wait S]\n");
     return 2;
 }
 
@@ -66,6 +72,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.resolution = std::atof(v.c_str());
         } else if (k == "--time") {
             o.time = std::atof(v.c_str());
+        } else if (k == "--region") {
+            o.region = v;
+        } else if (k == "--debug") {
+            o.debug = v != "0";
+        } else if (k == "--wait") {
+            o.wait = std::atof(v.c_str());
         } else {
             return false;
         }
@@ -100,7 +112,8 @@ void addShapes(render::Scene& scene) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return usage();
-    state::stores().settings.setDebug(false);
+    state::stores().settings.setDebug(o.debug);
+    state::stores().region.setRegionId(o.region);
     state::stores().settings.setSmaa(o.smaa);
     state::stores().settings.setRenderResolution(o.resolution);
     std::unique_ptr<render::HeadlessContext> context;
@@ -124,7 +137,19 @@ int main(int argc, char** argv) {
     game::PackageServices packages{loop, hostServices, &host::AssetTable::instance()};
     game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader, &packages.context()};
     std::unique_ptr<game::CampaignScene> campaign;
-    if (o.scene.rfind("campaign:", 0) == 0) {
+    std::unique_ptr<game::MainMenuScene> menu;
+    if (o.scene == "menu") {
+        menu = std::make_unique<game::MainMenuScene>(view, loader);
+        for (int i = 0; i < 1200 && !menu->ready(); ++i) {
+            loader.waitForWorkers();
+            loop.runDue();
+            if (!menu->ready()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!menu->ready()) {
+            std::fprintf(stderr, "sceneshot: the menu backdrop did not become ready\n");
+            return 1;
+        }
+    } else if (o.scene.rfind("campaign:", 0) == 0) {
         campaign = registry.build(o.scene.substr(9), campaignContext);
         if (!campaign) return usage();
         // Models and textures decode on the loader's workers; their results arrive through the loop.
@@ -179,6 +204,12 @@ int main(int argc, char** argv) {
         }
     } else {
         return usage();
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.wait);
+         std::chrono::steady_clock::now() < until;) {
+        loop.runDue();
+        view.runFrameUpdates(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     render::Image image;
     for (int i = 0; i < o.frames; ++i) {
