@@ -15,23 +15,29 @@ namespace {
 
 constexpr int kPadding = 1;  // texels between glyphs, so bilinear sampling never reads a neighbour
 
-// One FreeType library for the game thread: the fonts are made and used there only.
-FT_Library library() {
-    static struct Library {
-        FT_Library lib = nullptr;
-        Library() {
-            if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
-        }
-        ~Library() {
-            if (lib) FT_Done_FreeType(lib);
-        }
-    } instance;
-    return instance.lib;
+// One FreeType library for the game thread: the fonts are made and used there only. Every face
+// holds it, so a font kept in a static that outlives this one never meets a finished library.
+struct Library {
+    FT_Library lib = nullptr;
+    Library() {
+        if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    }
+    ~Library() {
+        if (lib) FT_Done_FreeType(lib);
+    }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+};
+
+const std::shared_ptr<Library>& library() {
+    static const std::shared_ptr<Library> instance = std::make_shared<Library>();
+    return instance;
 }
 
 } // namespace
 
 struct SdfFont::Face {
+    std::shared_ptr<Library> library;  // destroyed after the face
     std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // FreeType reads them for the face's life
     FT_Face face = nullptr;
     ~Face() {
@@ -41,8 +47,8 @@ struct SdfFont::Face {
 
 std::shared_ptr<SdfFont> SdfFont::load(std::shared_ptr<const std::vector<std::uint8_t>> bytes, const std::string& name,
                                        const SdfFontDesc& desc) {
-    FT_Library lib = library();
-    if (!lib) {
+    const std::shared_ptr<Library>& lib = library();
+    if (!lib->lib) {
         spdlog::error("Font {}: FreeType could not start", name);
         return nullptr;
     }
@@ -51,8 +57,9 @@ std::shared_ptr<SdfFont> SdfFont::load(std::shared_ptr<const std::vector<std::ui
         return nullptr;
     }
     auto face = std::make_unique<Face>();
+    face->library = lib;
     face->bytes = std::move(bytes);
-    if (const FT_Error e = FT_New_Memory_Face(lib, face->bytes->data(), FT_Long(face->bytes->size()), 0, &face->face); e != 0) {
+    if (const FT_Error e = FT_New_Memory_Face(lib->lib, face->bytes->data(), FT_Long(face->bytes->size()), 0, &face->face); e != 0) {
         face->face = nullptr;
         spdlog::error("Font {}: not a font FreeType can read (error {})", name, int(e));
         return nullptr;
@@ -117,7 +124,7 @@ SdfGlyph SdfFont::render(std::uint32_t index) {
     // takes the sign of the nearest edge and punches holes at small self-loops of an outline
     // (the stem of the title font's "L" has one).
     FT_Int spread = desc_.spread;
-    FT_Property_Set(library(), "bsdf", "spread", &spread);
+    FT_Property_Set(face_->library->lib, "bsdf", "spread", &spread);
     if (FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0 || FT_Render_Glyph(f->glyph, FT_RENDER_MODE_SDF) != 0) {
         spdlog::warn("Font {}: glyph {} has no distance field", name_, index);
         return g;
