@@ -94,6 +94,8 @@ public:
     // Blocks until the workers are idle; their results then wait on the event loop. For tests and
     // benchmarks.
     void waitForWorkers() { pool_.waitIdle(); }
+    // Where the assets come from, for data read whole on the game thread (a font, say).
+    const AssetSource& source() const { return source_; }
 
 private:
     template <class T, class Work>

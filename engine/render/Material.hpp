@@ -16,7 +16,7 @@ namespace render {
 enum class Side { Front, Back, Double };
 
 // What the renderer draws a material with: each kind has its own shader family.
-enum class MaterialKind { Standard, Basic, Line, Sky };
+enum class MaterialKind { Standard, Basic, Line, Sky, Text };
 
 // Lets a material's shader set its own uniforms at each draw.
 class UniformSetter {

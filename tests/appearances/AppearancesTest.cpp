@@ -90,6 +90,7 @@ TEST_F(AppearancesTest, WorldMapFormsAndPositions) {
     EXPECT_EQ(w.root().position, glm::vec3(4, 0, 4));
     EXPECT_EQ(w.root().scale, glm::vec3(0.5f));
     EXPECT_EQ(w.labelText(), "") << "no label on the world map";
+    EXPECT_EQ(w.label(), nullptr);
 
     Resource& r = *resources.list().items()[0].child;
     EXPECT_EQ(r.root().scale, glm::vec3(0.75f)) << "a resource's _scale is drawn";
@@ -108,6 +109,20 @@ TEST_F(AppearancesTest, WorldMapFormsAndPositions) {
     WorkshopAppearance& wr = workshops.list().items()[0].child->appearance();
     EXPECT_EQ(wr.root().position, glm::vec3(8, 0, 8));
     EXPECT_EQ(wr.labelText(), "");  // the factory's effects are all zero
+    // The label: flat text above the roof in the workshop's frame, half the label font's size,
+    // white, seen from both sides, blended, hidden by what stands before it, not turned.
+    ASSERT_NE(wr.label(), nullptr);
+    const render::Text& label = *wr.label();
+    EXPECT_EQ(label.parent()->position, glm::vec3(0, 4, 0));
+    EXPECT_EQ(label.parent()->parent(), &wr.root());
+    EXPECT_EQ(label.scale, glm::vec3(0.5f));
+    EXPECT_EQ(label.fontSize(), 1.0f);
+    EXPECT_EQ(label.rotation, glm::vec3(0));
+    const auto& m = label.textMaterial();
+    EXPECT_EQ(m.color, glm::vec3(1));
+    EXPECT_TRUE(m.depthTest);
+    EXPECT_TRUE(m.transparent);
+    EXPECT_EQ(m.side, render::Side::Double);
     (void)dwelling;
     (void)resource;
 }

@@ -4,6 +4,7 @@
 #include "src/game/entities/Factories.hpp"
 #include "src/game/entities/LabelTexts.hpp"
 #include "src/game/entities/Worlds.hpp"
+#include "engine/render/Color.hpp"
 #include "src/game/entities/npc/appearance/NPCDebugLabel.hpp"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,22 @@ TEST(NPCDebugLabelTest, EmptyUntilTheFirstTickThenEverySecond) {
         EXPECT_EQ(label.lines()[0], "Gaius | HP 0.50, SAT 1.00");
         EXPECT_EQ(root.children().size(), 1u);
         EXPECT_EQ(root.children()[0]->position, glm::vec3(0, 1, 0));
+        // Each line a text of font size 1, scaled, in its colour, drawn over everything.
+        struct Line { glm::vec3 position; float scale; std::uint32_t color; };
+        const Line expected[4] = {{{0, 1, 0}, 0.25f, 0xffa500}, {{0, 0.5f, 0}, 0.25f, 0xffffff},
+                                  {{0, 0.25f, 0}, 0.2f, 0xffffff}, {{0, 0, 0}, 0.2f, 0xffffff}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            const render::Text& text = label.line(i);
+            EXPECT_EQ(text.parent(), root.children()[0].get()) << i;
+            EXPECT_EQ(text.position, expected[i].position) << i;
+            EXPECT_EQ(text.scale, glm::vec3(expected[i].scale)) << i;
+            EXPECT_EQ(text.fontSize(), 1.0f) << i;
+            EXPECT_EQ(text.textMaterial().color, render::hexColor(expected[i].color)) << i;
+            EXPECT_FALSE(text.textMaterial().depthTest) << i;
+            EXPECT_FALSE(text.textMaterial().depthWrite) << i;
+            EXPECT_EQ(text.text(), label.lines()[i]) << i;
+        }
+        EXPECT_GT(label.line(0).geometry->positions.size(), 0u) << "the name line is laid out";
     }
     EXPECT_TRUE(root.children().empty()) << "the label leaves with its unit";
     EXPECT_EQ(loop.activeTimers(), 0u) << "and its timer with it";

@@ -58,13 +58,15 @@ wait_colour() {
   done
   e2e_fail "no $colour on screen within ${timeout}s (last screenshot: $shot)"
 }
-# The labels' white lines on the grass, read from a thresholded copy of the view.
+# The labels' white lines on the grass, read from a thresholded copy of the view. A needs line
+# centred on a citizen near the left edge can lose its first word ("hunger") off screen, so any of
+# the needs will do.
 wait_labels() {
   local timeout="$1" shot deadline=$((SECONDS + $1))
   while e2e_before $deadline; do
     shot=$(e2e_screenshot region-labels)
     convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
-    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qi "hunger" && return 0
+    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qiE "hunger|thirst|fatigue" && return 0
     sleep 0.5
   done
   e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"

@@ -2,13 +2,17 @@
 // and writes it as a PNG.
 //
 //   sceneshot <scene> <out.png> [--size WxH] [--frames N] [--smaa 0|1] [--resolution R] [--time S]
+//             [--region ID] [--debug 0|1] [--wait S]
 //
 // Scenes: loading (the loading cube), sky (sky, environment sun and a few shapes), daycycle (the
 // day-cycle sun at game time --time), materials (metal and rough spheres under a point light), and
 // campaign:<id> (a campaign of the game stage's registry, drawn once its assets have loaded, e.g.
-// campaign:closeup_terrain_test). Single units, each under the environment sun: world-terrain (from
+// campaign:closeup_terrain_test; --region opens that region of a campaign that has regions), and
+// menu (the main menu's backdrop). Single units, each under the environment sun: world-terrain (from
 // the world map's camera), region-terrain (the regions' grass from the region camera),
-// closeup-terrain (the blended close-up terrain at zoom 80) and cypress (one tree, close).
+// closeup-terrain (the blended close-up terrain at zoom 80) and cypress (one tree, close). --wait runs
+// the view that many more seconds of wall-clock time before the shot, so timers such as the debug
+// labels' refresh have ticked.
 #include "engine/render/Color.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
@@ -33,6 +37,7 @@
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/loaders/PackageServices.hpp"
 #include "src/main/Campaigns.hpp"
+#include "src/mainmenu/scenes/MainMenuScene.hpp"
 #include "state/Stores.hpp"
 
 #include <thread>
@@ -49,12 +54,14 @@ struct Options {
     std::string scene, out;
     int width = 960, height = 540, frames = 3;
     bool smaa = true;
-    double resolution = 1, time = 0;
+    double resolution = 1, time = 0, wait = 0;
+    std::string region;
+    bool debug = false;
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials|world-terrain|region-terrain|closeup-terrain|cypress|campaign:ID> <out.png> [--size WxH] [--frames N] "
-                         "[--smaa 0|1] [--resolution R] [--time S]\n");
+    std::fprintf(stderr, "usage: sceneshot <loading|sky|daycycle|materials|menu|world-terrain|region-terrain|closeup-terrain|cypress|campaign:ID> <out.png> "
+                         "[--size WxH] [--frames N] [--smaa 0|1] [--resolution R] [--time S] [--region ID] [--debug 0|1] [--wait S]\n");
     return 2;
 }
 
@@ -74,6 +81,12 @@ bool parse(int argc, char** argv, Options& o) {
             o.resolution = std::atof(v.c_str());
         } else if (k == "--time") {
             o.time = std::atof(v.c_str());
+        } else if (k == "--region") {
+            o.region = v;
+        } else if (k == "--debug") {
+            o.debug = v != "0";
+        } else if (k == "--wait") {
+            o.wait = std::atof(v.c_str());
         } else {
             return false;
         }
@@ -108,7 +121,8 @@ void addShapes(render::Scene& scene) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return usage();
-    state::stores().settings.setDebug(false);
+    state::stores().settings.setDebug(o.debug);
+    state::stores().region.setRegionId(o.region);
     state::stores().settings.setSmaa(o.smaa);
     state::stores().settings.setRenderResolution(o.resolution);
     std::unique_ptr<render::HeadlessContext> context;
@@ -132,6 +146,7 @@ int main(int argc, char** argv) {
     game::PackageServices packages{loop, hostServices, &host::AssetTable::instance()};
     game::CampaignContext campaignContext{&view, &host::AssetTable::instance(), &loader, &packages.context()};
     std::unique_ptr<game::CampaignScene> campaign;
+    std::unique_ptr<game::MainMenuScene> menu;
     // Lets a unit's models and textures decode on the loader's workers and land through the loop.
     auto settle = [&](const auto& ready) {
         for (int i = 0; i < 600 && !ready(); ++i) {
@@ -181,6 +196,9 @@ int main(int argc, char** argv) {
         auto tree = std::make_shared<game::CypressTreeA>(*stand, loader);
         units.push_back(tree);
         if (!settle([&] { return tree->ready(); })) return 1;
+    } else if (o.scene == "menu") {
+        menu = std::make_unique<game::MainMenuScene>(view, loader);
+        if (!settle([&] { return menu->ready(); })) return 1;
     } else if (o.scene.rfind("campaign:", 0) == 0) {
         campaign = registry.build(o.scene.substr(9), campaignContext);
         if (!campaign) return usage();
@@ -236,6 +254,12 @@ int main(int argc, char** argv) {
         }
     } else {
         return usage();
+    }
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.wait);
+         std::chrono::steady_clock::now() < until;) {
+        loop.runDue();
+        view.runFrameUpdates(1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     render::Image image;
     for (int i = 0; i < o.frames; ++i) {

@@ -1,5 +1,8 @@
 #include "engine/render/gl/MaterialPrograms.hpp"
 
+#include "engine/render/text/TextMaterial.hpp"
+#include "engine/render/text/TextShaders.hpp"
+
 #include <glm/gtc/type_ptr.hpp>
 #include <spdlog/spdlog.h>
 
@@ -124,7 +127,8 @@ Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights
         key.kind = MaterialKind::Basic;
         key.vertexColors = static_cast<const LineMaterial&>(mat).vertexColors;
         break;
-    case MaterialKind::Sky: break;
+    case MaterialKind::Sky:
+    case MaterialKind::Text: break;
     }
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second ? *it->second : fallback();
@@ -140,6 +144,7 @@ Program& MaterialPrograms::build(const ProgramKey& key, const Material& mat, con
         break;
     }
     case MaterialKind::Sky: p = std::make_unique<Program>(skyVertex(), skyFragment(out)); break;
+    case MaterialKind::Text: p = std::make_unique<Program>(textVertex(), textFragment(out)); break;
     case MaterialKind::Basic:
     case MaterialKind::Line: p = std::make_unique<Program>(basicVertex(), basicFragment(key.map, key.vertexColors, out)); break;
     }
@@ -259,6 +264,14 @@ void MaterialPrograms::setMaterialUniforms(Program& p, const Material& mat, GpuR
     case MaterialKind::Line:
         glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(static_cast<const LineMaterial&>(mat).color));
         break;
+    case MaterialKind::Text: {
+        const auto& t = static_cast<const TextMaterial&>(mat);
+        glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(t.color));
+        glUniform1f(p.location("spread"), t.spread);
+        if (t.atlas) gpu.bindTexture(0, t.atlas);
+        glUniform1i(p.location("atlas"), 0);
+        break;
+    }
     }
 }
 

@@ -7,10 +7,6 @@
 #include "src/game/entities/npc/appearance/NPCAppearance.hpp"
 #include "state/Stores.hpp"
 
-#include "engine/ui/Draw.hpp"
-#include "engine/ui/Overlay.hpp"
-
-#include <imgui.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -107,51 +103,7 @@ void OriginalCampaign::showScene() {
     else world_ = std::make_unique<WorldScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
 }
 
-namespace {
-
-bool shownInScene(const render::Node* n) {
-    for (; n; n = n->parent())
-        if (!n->visible) return false;
-    return true;
-}
-
-// The labels are flat texts turned to the camera: under the orthographic camera each line is its
-// text centred on its projected point, as tall as its world size spans on screen.
-void drawSceneTexts(const EntityView& entities, const ui::Rect& window) {
-    if (entities.texts().empty()) return;
-    render::Camera& camera = entities.view().camera();
-    camera.updateWorldFromRoot();
-    const glm::mat4 viewProjection = camera.projection() * camera.viewMatrix();
-    const glm::vec3 up = glm::normalize(glm::vec3(camera.worldMatrix()[1]));
-    auto toScreen = [&](glm::vec3 p) {
-        const glm::vec4 c = viewProjection * glm::vec4(p, 1);
-        return ImVec2(window.x + (c.x / c.w + 1) / 2 * window.w, window.y + (1 - c.y / c.w) / 2 * window.h);
-    };
-    ui::beginLayer("##scene-texts", window, false);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    for (const SceneText* t : entities.texts()) {
-        const render::Node* node = t->textNode();
-        if (!node || !shownInScene(node)) continue;
-        const glm::mat4& world = node->worldMatrix();
-        for (const auto& line : t->textLines()) {
-            if (line.text.empty()) continue;
-            const glm::vec3 at = glm::vec3(world * glm::vec4(line.local, 1));
-            const ImVec2 a = toScreen(at), b = toScreen(at + up * line.size);
-            const float px = std::hypot(b.x - a.x, b.y - a.y);
-            if (px < 2) continue;
-            ImFont* font = ui::Overlay::current().font(px);
-            const ImVec2 size = font->CalcTextSizeA(px, 1e9f, 0, line.text.c_str());
-            dl->AddText(font, px, ImVec2(a.x - size.x / 2, a.y - size.y / 2), ui::packed(ui::hex(line.color)),
-                        line.text.c_str());
-        }
-    }
-    ui::endLayer();
-}
-
-} // namespace
-
 void OriginalCampaign::drawInterface(const ui::Rect& window) {
-    if (root_->visible) drawSceneTexts(entityView_, window);
     interface_.draw(window);
 }
 

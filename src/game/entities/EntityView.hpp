@@ -6,26 +6,9 @@
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/game/entities/FrustumVisibility.hpp"
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 namespace game {
-
-// A text of the scene: lines of `scales` world units at points of a node, drawn by the overlay over
-// the view at their projected places (`onTop`: over every scene object).
-class SceneText {
-public:
-    struct Line {
-        std::string text;
-        glm::vec3 local{0.0f};  // in the node's frame
-        float size = 1;         // world units
-        std::uint32_t color = 0xffffff;
-    };
-    virtual ~SceneText() = default;
-    virtual const render::Node* textNode() const = 0;
-    virtual std::vector<Line> textLines() const = 0;
-};
 
 class EntityView {
 public:
@@ -45,13 +28,8 @@ public:
         return widened_;
     }
 
-    // Texts drawn over the view while registered (labels register for their life).
-    void addText(const SceneText* t) { texts_.push_back(t); }
-    void removeText(const SceneText* t) { texts_.erase(std::remove(texts_.begin(), texts_.end(), t), texts_.end()); }
-    const std::vector<const SceneText*>& texts() const { return texts_; }
 
 private:
-    std::vector<const SceneText*> texts_;
     RenderCanvas& view_;
     assets::AssetLoader* loader_;
     render::Node& root_;

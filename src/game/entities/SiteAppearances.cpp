@@ -1,6 +1,7 @@
 #include "src/game/entities/SiteAppearances.hpp"
 
 #include "engine/render/Color.hpp"
+#include "src/common/fonts/Fonts.hpp"
 #include "src/common/models/Units.hpp"
 #include "src/game/entities/BuildingParts.hpp"
 #include "src/game/entities/LabelTexts.hpp"
@@ -83,18 +84,9 @@ WorkshopAppearance::WorkshopAppearance(EntityView& view, std::shared_ptr<Worksho
     update_ = view_.view().onUpdate([this](double) {
         if (testVisibility(view_, visibility_, *root_)) build();
     });
-    view_.addText(this);
 }
 
-WorkshopAppearance::~WorkshopAppearance() {
-    view_.removeText(this);
-    root_->removeFromParent();
-}
-
-std::vector<SceneText::Line> WorkshopAppearance::textLines() const {
-    if (!label_ || labelText_.empty() || !root_->visible) return {};
-    return {{labelText_, {0, 0, 0}, 0.5f, 0xffffff}};
-}
+WorkshopAppearance::~WorkshopAppearance() { root_->removeFromParent(); }
 
 void WorkshopAppearance::build() {
     const auto old = root_->children();  // a copy: removing changes the list
@@ -108,6 +100,7 @@ void WorkshopAppearance::build() {
         root_->add(litBox({3, 3, 3}, {0, 1.5f, 0}, wall_, 0, false, true));
         labelText_.clear();
         label_.reset();
+        labelTextNode_.reset();
     } else {
         root_->position = position;
         root_->scale = glm::vec3(1.0f);
@@ -116,6 +109,11 @@ void WorkshopAppearance::build() {
         labelText_ = effectsText(entity_->effects);
         label_ = std::make_shared<render::Node>();
         label_->position = {0, kLabelHeight, 0};
+        // Flat in the workshop's own frame, readable from its front; hidden by what stands before it.
+        labelTextNode_ = std::make_shared<render::Text>(labelFont(), labelText_, 1.0f);
+        labelTextNode_->scale = glm::vec3(0.5f);
+        labelTextNode_->textMaterial().color = render::hexColor(0xffffff);
+        label_->add(labelTextNode_);
         root_->add(label_);
     }
 }

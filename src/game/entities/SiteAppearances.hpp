@@ -5,6 +5,7 @@
 // leave the view and when the region changes.
 #include "engine/render/Light.hpp"
 #include "src/common/models/cypresstreeA/CypressTreeA.hpp"
+#include "engine/render/text/Text.hpp"
 #include "src/game/entities/EntityView.hpp"
 #include "src/game/entities/dwelling/DwellingEntity.hpp"
 #include "src/game/entities/resource/ResourceEntity.hpp"
@@ -68,17 +69,19 @@ private:
 
 // A workshop: in the region view its building at `position` with its effects label above the roof;
 // on the world map the walls alone at `position` x WORLDSCALE, at half size.
-class WorkshopAppearance final : public SceneText {
+class WorkshopAppearance final {
 public:
     static constexpr float kLabelHeight = 4;
 
     WorkshopAppearance(EntityView& view, std::shared_ptr<WorkshopEntity> entity, const std::string& regionId);
-    ~WorkshopAppearance() override;
-    const render::Node* textNode() const override { return label_.get(); }
-    std::vector<Line> textLines() const override;
+    ~WorkshopAppearance();
+    WorkshopAppearance(const WorkshopAppearance&) = delete;
+    WorkshopAppearance& operator=(const WorkshopAppearance&) = delete;
     render::Node& root() { return *root_; }
     // The effects text, set once at build ("" on the world map, which shows no label).
     const std::string& labelText() const { return labelText_; }
+    // The label's text node (null on the world map).
+    const render::Text* label() const { return labelTextNode_.get(); }
     glm::vec3 wallColor() const { return wall_; }
 
 private:
@@ -89,6 +92,7 @@ private:
     std::shared_ptr<render::Node> root_;
     std::string labelText_;
     std::shared_ptr<render::Node> label_;
+    std::shared_ptr<render::Text> labelTextNode_;
     glm::vec3 wall_{1.0f};
     FrustumVisibility visibility_;
     core::Connection update_;

@@ -3,6 +3,7 @@
 #include "engine/render/Color.hpp"
 #include "engine/render/Geometry.hpp"
 #include "engine/render/SmaaPass.hpp"
+#include "src/common/fonts/Fonts.hpp"
 #include "state/Stores.hpp"
 
 #include <spdlog/spdlog.h>
@@ -89,10 +90,18 @@ MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader)
     wall_->position = {0, 0, -1024};
     view_.scene().add(wall_);
 
-    // The title's text node is not drawn yet; its group carries the swell.
+    // The group carries the swell; the text, white at 4 % opacity, is a ghost over the warm wall.
     title_ = std::make_shared<render::Node>();
     title_->name = "title";
     title_->scale = glm::vec3(kTitleScale);
+    if (auto font = assetFont(loader.source(), kTitleFont)) {
+        titleText_ = std::make_shared<render::Text>(std::move(font), kTitle, kTitleFontSize);
+        titleText_->name = "title text";
+        titleText_->position = kTitlePosition;
+        titleText_->textMaterial().color = render::hexColor(0xffffff);
+        titleText_->textMaterial().opacity = kTitleOpacity;
+        title_->add(titleText_);
+    }
     view_.scene().add(title_);
 
     model_ = loader.model(kCliffModel);

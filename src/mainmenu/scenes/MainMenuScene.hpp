@@ -16,6 +16,7 @@
 #include "engine/render/ContrastNoisePass.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
+#include "engine/render/text/Text.hpp"
 #include "src/common/cameras/RTSCamera.hpp"
 #include "src/common/canvases/RenderCanvas.hpp"
 #include "src/mainmenu/scenes/MainMenuEnvironment.hpp"
@@ -33,6 +34,11 @@ public:
     static constexpr const char* kCliffNormal = "/assets/mainmenucliff_Normal-CTBqz8nE.png";
     static constexpr const char* kCliffAo = "/assets/mainmenucliff_AO-BlAMXWOD.png";
     static constexpr const char* kCliffNode = "instance_mesh";
+    static constexpr const char* kTitleFont = "/assets/GFSNeohellenic-Regular-KP7VRfJk.ttf";
+    static constexpr const char* kTitle = "VELLORIAN";
+    static constexpr glm::vec3 kTitlePosition{0, 9, -128};
+    static constexpr float kTitleFontSize = 5.8f;
+    static constexpr float kTitleOpacity = 0.04f;
 
     static constexpr float kTitleScale = 0.94f;
     static constexpr glm::vec3 kCameraPosition{0, 8, 24};
@@ -60,6 +66,8 @@ public:
     bool ready() const;
 
     const render::Node& title() const { return *title_; }
+    // The title's text in the title group (null when its font could not be read, which is logged).
+    const render::Text* titleText() const { return titleText_.get(); }
     RTSCamera& camera() { return camera_; }
     const render::Mesh* cliff() const { return cliff_.get(); }
     const MainMenuEnvironment& environment() const { return environment_; }
@@ -73,6 +81,7 @@ private:
     RenderCanvas& view_;
     std::shared_ptr<render::Mesh> wall_;
     std::shared_ptr<render::Node> title_;
+    std::shared_ptr<render::Text> titleText_;
     RTSCamera camera_;
     MainMenuEnvironment environment_;
     assets::ModelHandle model_;

@@ -53,7 +53,7 @@ void NPCAppearance::update() {
     root_->position.z = float(entity_->position.z);
     if (visibility_.update(view_.widened(), root_->position)) root_->visible = visibility_.visible();
     const bool wanted = npcLabelsWanted();
-    if (wanted && !label_) label_ = std::make_unique<NPCDebugLabel>(entity_, *root_, &view_);
+    if (wanted && !label_) label_ = std::make_unique<NPCDebugLabel>(entity_, *root_);
     else if (!wanted && label_) label_.reset();
     if (label_) label_->face(view_.view().camera().worldPosition());
 }
