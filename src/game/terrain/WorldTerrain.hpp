@@ -19,6 +19,10 @@ struct WorldTerrainParams {
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f};
     glm::vec3 scale{1.0f};
+    // Below 1: drawn from a copy that keeps about this share of the triangles, made once on the
+    // loader's worker (for the world seen small, where two million triangles would be mostly
+    // smaller than a pixel).
+    float detail = 1;
 };
 
 class WorldTerrain {
@@ -30,6 +34,8 @@ public:
     static constexpr std::string_view kAo = "/assets/world_01b_AO-DJnfNIeK.png";
 
     WorldTerrain(render::Node& parent, assets::AssetLoader& loader, const WorldTerrainParams& params = {});
+    // The model a terrain of this detail draws from (the full one at detail 1); starts its load.
+    static assets::ModelHandle modelFor(assets::AssetLoader& loader, float detail);
     ~WorldTerrain();
     WorldTerrain(const WorldTerrain&) = delete;
     WorldTerrain& operator=(const WorldTerrain&) = delete;
