@@ -62,9 +62,8 @@ App::~App() {
 }
 
 void App::buildStages() {
-    // The menu keeps the loading scene for now: the backdrop (StageViews with a loader) still costs
-    // hundreds of milliseconds a frame on the software renderer under load, which stalls the menu.
-    views_ = std::make_unique<StageViews>();
+    // The backdrop replaces the menu's loading scene once its models and maps have loaded.
+    views_ = std::make_unique<StageViews>(&loader_);
     game_ = std::make_unique<GameStage>(
         registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context(), &marbleId_});
     marble_ = loader_.texture(kMarbleKey);
