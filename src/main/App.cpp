@@ -44,6 +44,8 @@ App::App(HostContext& context)
     : context_(context), loader_(context.assets, context.loop),
       packages_(context.loop, context.host, &context.assets), sounds_(context.assets), overlay_(overlayDesc(context)) {
     loader_.preloadModels(kPreloadedModels);
+    // The menu's distant world: its lighter copy takes a worker a few seconds to make.
+    MainMenuEnvironment::assetsSettled(loader_);
     // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
     sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);

@@ -14,6 +14,7 @@ WorldTerrain::WorldTerrain(render::Node& parent, assets::AssetLoader& loader, co
       normal_(loader.texture(kNormal)),
       ao_(loader.texture(kAo)),
       model_(modelFor(loader, params.detail)),
+      focusTarget_(params.focusTarget),
       assets_({albedo_, normal_, ao_}, {model_}, [this] { build(); }) {
     group_->name = "WorldTerrain";
     group_->position = params.position;
@@ -52,7 +53,7 @@ void WorldTerrain::build() {
     mesh_->receiveShadow = true;
     mesh_->castShadow = false;
     group_->add(mesh_);
-    CameraFocus::setTarget(mesh_);
+    if (focusTarget_) CameraFocus::setTarget(mesh_);
 }
 
 } // namespace game

@@ -23,6 +23,9 @@ struct WorldTerrainParams {
     // loader's worker (for the world seen small, where two million triangles would be mostly
     // smaller than a pixel).
     float detail = 1;
+    // Whether the mesh becomes CameraFocus.target when built. The menu's miniature does not: it is
+    // built whenever its maps land, which can be after a campaign's terrain took the focus.
+    bool focusTarget = true;
 };
 
 class WorldTerrain {
@@ -52,6 +55,7 @@ private:
     assets::TextureHandle albedo_, normal_, ao_;
     assets::ModelHandle model_;
     std::shared_ptr<render::Mesh> mesh_;
+    bool focusTarget_;
     AssetsReady assets_;
 };
 

@@ -15,7 +15,8 @@ CloudVolumeParams MainMenuEnvironment::nearClouds() {
 }
 
 WorldTerrainParams MainMenuEnvironment::distantWorld() {
-    return {.position = {0, 1.5f, -96}, .rotation = {0.16f, 2, 0}, .scale = glm::vec3(0.05f), .detail = kWorldDetail};
+    return {.position = {0, 1.5f, -96}, .rotation = {0.16f, 2, 0}, .scale = glm::vec3(0.05f), .detail = kWorldDetail,
+            .focusTarget = false};
 }
 
 bool MainMenuEnvironment::assetsSettled(assets::AssetLoader& loader) {
