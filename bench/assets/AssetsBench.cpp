@@ -4,6 +4,7 @@
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/assets/Image.hpp"
 #include "engine/assets/Model.hpp"
+#include "engine/assets/ModelSimplify.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "host/assettable/AssetTable.hpp"
 
@@ -131,6 +132,30 @@ public:
 private:
     std::map<std::string, double> times_, cpu_;
 };
+
+
+// The lighter copy of the world model that the menu's distant world draws from: the simplification
+// alone (the decode is above), on one thread as on a loader worker. Its counters give the triangles
+// before and after.
+void BM_SimplifyWorldModel(benchmark::State& state) {
+    auto file = table().read("/assets/world_01b-DwRYGxcn.gltf");
+    auto decoded = assets::decodeGltf(file->bytes);
+    if (!std::holds_alternative<assets::Model>(decoded)) {
+        state.SkipWithError("the world model did not decode");
+        return;
+    }
+    const assets::SimplifyDesc desc{.keepShare = float(state.range(0)) / 100, .maxError = 0.01f, .sloppy = state.range(1) != 0};
+    std::pair<std::size_t, std::size_t> counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        assets::Model copy = std::get<assets::Model>(decoded);
+        state.ResumeTiming();
+        counts = assets::simplifyModel(copy, desc);
+    }
+    state.counters["trianglesBefore"] = double(counts.first);
+    state.counters["trianglesAfter"] = double(counts.second);
+}
+BENCHMARK(BM_SimplifyWorldModel)->ArgNames({"keepPercent", "sloppy"})->ArgsProduct({{5}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

@@ -93,6 +93,23 @@ ModelHandle AssetLoader::model(std::string_view key) {
     return it->second;
 }
 
+ModelHandle AssetLoader::simplifiedModel(std::string_view key, const SimplifyDesc& desc) {
+    const std::string cacheKey = fmt::format("{}#keep={}&error={}", key, desc.keepShare, desc.maxError);
+    auto [it, inserted] = models_.try_emplace(cacheKey);
+    if (!inserted) return it->second;
+    it->second = std::make_shared<AssetHandle<Model>>(cacheKey);
+    const AssetSource* source = &source_;
+    std::string k(key);
+    start(it->second, [source, k, desc]() -> std::variant<Model, ModelError> {
+        auto file = source->read(k);
+        if (!file) return ModelError{"no such asset"};
+        auto decoded = decodeGltf(file->bytes);
+        if (auto* model = std::get_if<Model>(&decoded)) simplifyModel(*model, desc);
+        return decoded;
+    });
+    return it->second;
+}
+
 void AssetLoader::preloadModels(std::span<const std::string_view> keys) {
     for (std::string_view k : keys) model(k);
 }

@@ -12,6 +12,7 @@
 #include "engine/assets/AssetSource.hpp"
 #include "engine/assets/Image.hpp"
 #include "engine/assets/Model.hpp"
+#include "engine/assets/ModelSimplify.hpp"
 #include "engine/assets/TextureSettings.hpp"
 #include "engine/assets/WorkerPool.hpp"
 #include "engine/core/EventLoop.hpp"
@@ -83,6 +84,9 @@ public:
 
     TextureHandle texture(std::string_view key);
     ModelHandle model(std::string_view key);
+    // A lighter copy of the model (see ModelSimplify.hpp), decoded and simplified on a worker and
+    // cached apart from the full model, which it never waits for nor touches.
+    ModelHandle simplifiedModel(std::string_view key, const SimplifyDesc& desc);
     // Decodes an image that is already in memory (an entry of an asset package) and caches it
     // under `key` like any other texture.
     TextureHandle textureFromBytes(std::string_view key, std::vector<std::uint8_t> bytes);

@@ -49,17 +49,20 @@ Overlay::Overlay(OverlayDesc desc) : desc_(std::move(desc)) {
     } else {
         width_ = desc_.headlessWidth;
         height_ = desc_.headlessHeight;
+        if (desc_.headlessDraws && !ImGui_ImplOpenGL3_Init(desc_.glslVersion)) {
+            ImGui::DestroyContext(context_);
+            throw std::runtime_error("Cannot start the interface layer's drawing on this context");
+        }
     }
+    glDraws_ = backends_ || desc_.headlessDraws;
     measure();
     rebuildFonts();
 }
 
 Overlay::~Overlay() {
     ImGui::SetCurrentContext(context_);
-    if (backends_) {
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
-    }
+    if (glDraws_) ImGui_ImplOpenGL3_Shutdown();
+    if (backends_) ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context_);
 }
 
@@ -150,7 +153,7 @@ void Overlay::rebuildFonts() {
         io.Fonts->Build();
     }
     if (!fonts_.empty()) io.FontDefault = font(desc_.defaultFontSize);
-    if (backends_) {
+    if (glDraws_) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
     } else {
@@ -175,6 +178,7 @@ void Overlay::beginFrame(double deltaSeconds) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
     } else {
+        if (glDraws_) ImGui_ImplOpenGL3_NewFrame();
         io.DisplaySize = ImVec2(width_, height_);
         io.DisplayFramebufferScale = ImVec2(ratio_, ratio_);
         io.DeltaTime = static_cast<float>(deltaSeconds > 0 ? deltaSeconds : 1.0 / 60.0);
@@ -196,7 +200,7 @@ void Overlay::endFrame() {
     // when the next frame starts, so here it tells about this frame's keys.
     const bool fieldHadKeyboard = GImGui->WantTextInputNextFrame == 1;
     ImGui::Render();
-    if (backends_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (glDraws_) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     if (keyHandler_)
         for (const SDL_Event& e : std::exchange(fedKeys_, {})) keyHandler_(e, fieldHadKeyboard);
 }

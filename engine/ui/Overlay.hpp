@@ -39,6 +39,9 @@ struct OverlayDesc {
     std::vector<float> fontSizesVh;
     float defaultFontSize = 16;  // ImGui's own widgets, unless a caller pushes another font
     float headlessWidth = 1280, headlessHeight = 720;
+    // Headless only: draw the interface with OpenGL into the framebuffer bound at endFrame() (a
+    // current context is needed), so benchmarks pay for its pixels as the game does.
+    bool headlessDraws = false;
 };
 
 class Overlay {
@@ -83,7 +86,8 @@ private:
 
     OverlayDesc desc_;
     ImGuiContext* context_ = nullptr;
-    bool backends_ = false;
+    bool backends_ = false;  // SDL and OpenGL back ends of a window
+    bool glDraws_ = false;   // the OpenGL back end draws (with a window, or headless on request)
     float width_ = 0, height_ = 0, ratio_ = 1;
     float builtWidth_ = -1, builtHeight_ = -1, builtRatio_ = -1;
     std::vector<std::pair<float, ImFont*>> fonts_;  // logical size, font

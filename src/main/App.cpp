@@ -44,6 +44,8 @@ App::App(HostContext& context)
     : context_(context), loader_(context.assets, context.loop),
       packages_(context.loop, context.host, &context.assets), sounds_(context.assets), overlay_(overlayDesc(context)) {
     loader_.preloadModels(kPreloadedModels);
+    // The menu's distant world: its lighter copy takes a worker a few seconds to make.
+    MainMenuEnvironment::assetsSettled(loader_);
     // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
     sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);
@@ -62,9 +64,8 @@ App::~App() {
 }
 
 void App::buildStages() {
-    // The menu keeps the loading scene for now: the backdrop (StageViews with a loader) still costs
-    // hundreds of milliseconds a frame on the software renderer under load, which stalls the menu.
-    views_ = std::make_unique<StageViews>();
+    // The backdrop replaces the menu's loading scene once its models and maps have loaded.
+    views_ = std::make_unique<StageViews>(&loader_);
     game_ = std::make_unique<GameStage>(
         registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context(), &marbleId_});
     marble_ = loader_.texture(kMarbleKey);

@@ -13,13 +13,21 @@ WorldTerrain::WorldTerrain(render::Node& parent, assets::AssetLoader& loader, co
       albedo_(loader.texture(kAlbedo)),
       normal_(loader.texture(kNormal)),
       ao_(loader.texture(kAo)),
-      model_(loader.model(kModel)),
+      model_(modelFor(loader, params.detail)),
+      focusTarget_(params.focusTarget),
       assets_({albedo_, normal_, ao_}, {model_}, [this] { build(); }) {
     group_->name = "WorldTerrain";
     group_->position = params.position;
     group_->rotation = params.rotation;
     group_->scale = params.scale;
     parent.add(group_);
+}
+
+assets::ModelHandle WorldTerrain::modelFor(assets::AssetLoader& loader, float detail) {
+    if (detail >= 1) return loader.model(kModel);
+    // Vertex clustering: a tenth of a second where edge collapses take seconds of a worker, and
+    // the same to the eye for a world seen this small (a GL test holds the menu's picture to it).
+    return loader.simplifiedModel(kModel, {.keepShare = detail, .maxError = 0.01f});
 }
 
 WorldTerrain::~WorldTerrain() { group_->removeFromParent(); }
@@ -52,7 +60,7 @@ void WorldTerrain::build() {
     mesh_->receiveShadow = true;
     mesh_->castShadow = false;
     group_->add(mesh_);
-    CameraFocus::setTarget(mesh_);
+    if (focusTarget_) CameraFocus::setTarget(mesh_);
 }
 
 } // namespace game

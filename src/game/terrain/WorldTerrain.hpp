@@ -19,6 +19,13 @@ struct WorldTerrainParams {
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f};
     glm::vec3 scale{1.0f};
+    // Below 1: drawn from a copy that keeps about this share of the triangles, made once on the
+    // loader's worker (for the world seen small, where two million triangles would be mostly
+    // smaller than a pixel).
+    float detail = 1;
+    // Whether the mesh becomes CameraFocus.target when built. The menu's miniature does not: it is
+    // built whenever its maps land, which can be after a campaign's terrain took the focus.
+    bool focusTarget = true;
 };
 
 class WorldTerrain {
@@ -30,6 +37,8 @@ public:
     static constexpr std::string_view kAo = "/assets/world_01b_AO-DJnfNIeK.png";
 
     WorldTerrain(render::Node& parent, assets::AssetLoader& loader, const WorldTerrainParams& params = {});
+    // The model a terrain of this detail draws from (the full one at detail 1); starts its load.
+    static assets::ModelHandle modelFor(assets::AssetLoader& loader, float detail);
     ~WorldTerrain();
     WorldTerrain(const WorldTerrain&) = delete;
     WorldTerrain& operator=(const WorldTerrain&) = delete;
@@ -46,6 +55,7 @@ private:
     assets::TextureHandle albedo_, normal_, ao_;
     assets::ModelHandle model_;
     std::shared_ptr<render::Mesh> mesh_;
+    bool focusTarget_;
     AssetsReady assets_;
 };
 

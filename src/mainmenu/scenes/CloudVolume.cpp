@@ -93,6 +93,17 @@ glm::vec3 litFacingColor(render::Node& scene, const glm::mat3& cameraRotation, g
     return diffuse + specular;
 }
 
+float puffAlpha(float dx, float dy) {
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (r >= 1) return 0;
+    const float angle = std::atan2(dy, dx);
+    // A slightly lumpy rim, so overlapping puffs do not read as discs.
+    const float rim = 1 - 0.12f * (0.5f + 0.5f * std::sin(angle * 5 + 1.3f)) * (0.5f + 0.5f * std::cos(angle * 3));
+    const float t = std::clamp(r / rim, 0.0f, 1.0f);
+    const float s = 1 - t * t;
+    return s * s;  // soft to the edge, zero at it
+}
+
 std::shared_ptr<render::Texture> makePuffTexture(int size) {
     render::TextureDesc d;
     d.width = d.height = size;
@@ -100,13 +111,7 @@ std::shared_ptr<render::Texture> makePuffTexture(int size) {
     const float half = float(size) / 2;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float dx = (float(x) + 0.5f - half) / half, dy = (float(y) + 0.5f - half) / half;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float angle = std::atan2(dy, dx);
-            // A slightly lumpy rim, so overlapping puffs do not read as discs.
-            const float rim = 1 - 0.12f * (0.5f + 0.5f * std::sin(angle * 5 + 1.3f)) * (0.5f + 0.5f * std::cos(angle * 3));
-            const float t = std::clamp(r / rim, 0.0f, 1.0f);
-            const float a = std::pow(1 - t * t, 2.0f);  // soft to the edge, zero at it
+            const float a = puffAlpha((float(x) + 0.5f - half) / half, (float(y) + 0.5f - half) / half);
             std::uint8_t* px = &d.rgba[(std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4];
             px[0] = px[1] = px[2] = 255;
             px[3] = std::uint8_t(std::lround(a * 255));
@@ -116,6 +121,64 @@ std::shared_ptr<render::Texture> makePuffTexture(int size) {
     return std::make_shared<render::Texture>(std::move(d));
 }
 
+namespace {
+
+// The puff's alpha on a grid, sampled bilinearly: the shape's trigonometry once, not per texel.
+class PuffTable {
+public:
+    static constexpr int kSize = 128;
+    PuffTable() : alpha_(std::size_t(kSize + 1) * (kSize + 1)) {
+        for (int y = 0; y <= kSize; ++y)
+            for (int x = 0; x <= kSize; ++x)
+                alpha_[std::size_t(y) * (kSize + 1) + std::size_t(x)] =
+                    puffAlpha(float(x) / kSize * 2 - 1, float(y) / kSize * 2 - 1);
+    }
+    // (u, v) in half-widths from the centre.
+    float at(float u, float v) const {
+        const float fx = (u + 1) * 0.5f * kSize, fy = (v + 1) * 0.5f * kSize;
+        if (fx < 0 || fy < 0 || fx >= kSize || fy >= kSize) return 0;
+        const int x = int(fx), y = int(fy);
+        const float tx = fx - float(x), ty = fy - float(y);
+        const float* row = &alpha_[std::size_t(y) * (kSize + 1) + std::size_t(x)];
+        const float top = row[0] + (row[1] - row[0]) * tx;
+        const float bottom = row[kSize + 1] + (row[kSize + 2] - row[kSize + 1]) * tx;
+        return top + (bottom - top) * ty;
+    }
+
+private:
+    std::vector<float> alpha_;
+};
+
+} // namespace
+
+void paintCoverage(const std::vector<PuffFootprint>& puffs, glm::vec2 lo, glm::vec2 hi, int width, int height,
+                   std::vector<std::uint8_t>& rgba) {
+    static const PuffTable table;
+    rgba.assign(std::size_t(width) * std::size_t(height) * 4, 255);
+    struct Prepared { glm::vec2 center; float inverseHalf, c, s, opacity; };
+    std::vector<Prepared> prepared;
+    prepared.reserve(puffs.size());
+    for (const PuffFootprint& p : puffs)
+        if (p.size > 0 && p.opacity > 0)
+            prepared.push_back({p.center, 2 / p.size, std::cos(p.roll), std::sin(p.roll), p.opacity});
+    const glm::vec2 step = (hi - lo) / glm::vec2(float(width), float(height));
+    for (int row = 0; row < height; ++row) {
+        const float y = hi.y - (float(row) + 0.5f) * step.y;
+        for (int col = 0; col < width; ++col) {
+            const float x = lo.x + (float(col) + 0.5f) * step.x;
+            float clear = 1;  // how much of what lies behind shows through
+            for (const Prepared& p : prepared) {
+                const float dx = (x - p.center.x) * p.inverseHalf, dy = (y - p.center.y) * p.inverseHalf;
+                // Into the puff's own axes: it is turned by its roll about the view direction.
+                const float u = p.c * dx + p.s * dy, v = -p.s * dx + p.c * dy;
+                clear *= 1 - p.opacity * table.at(u, v);
+            }
+            rgba[(std::size_t(row) * std::size_t(width) + std::size_t(col)) * 4 + 3] =
+                std::uint8_t(std::lround(std::clamp(1 - clear, 0.0f, 1.0f) * 255));
+        }
+    }
+}
+
 CloudVolume::CloudVolume(RenderCanvas& view, render::Node& parent, const CloudVolumeParams& params,
                          std::function<double()> draw)
     : view_(view), motion_(params, std::move(draw)), group_(std::make_shared<render::Node>()) {
@@ -123,22 +186,21 @@ CloudVolume::CloudVolume(RenderCanvas& view, render::Node& parent, const CloudVo
     group_->position = params.position;
     group_->scale = glm::vec3(params.scale);
     parent.add(group_);
-    auto puffImage = makePuffTexture();
-    auto quad = render::makePlane(1, 1);
     color_ = params.color;
-    for (std::size_t i = 0; i < motion_.puffs().size(); ++i) {
-        auto m = std::make_shared<render::BasicMaterial>();
-        m->map = puffImage;
-        m->transparent = true;
-        m->depthWrite = false;
-        m->side = render::Side::Double;
-        auto mesh = std::make_shared<render::Mesh>(quad, m);
-        mesh->name = "cloud puff";
-        mesh->frustumCulled = false;
-        group_->add(mesh);
-        quads_.push_back(mesh);
-        materials_.push_back(m);
-    }
+    render::TextureDesc d;
+    d.width = d.height = 1;
+    d.rgba = {255, 255, 255, 0};
+    d.minFilter = render::Filter::Linear;  // redrawn often and never minified much: no mipmaps
+    coverage_ = std::make_shared<render::Texture>(std::move(d));
+    material_ = std::make_shared<render::BasicMaterial>();
+    material_->map = coverage_;
+    material_->transparent = true;
+    material_->depthWrite = false;
+    material_->side = render::Side::Double;
+    quad_ = std::make_shared<render::Mesh>(render::makePlane(1, 1), material_);
+    quad_->name = "cloud puffs";
+    quad_->frustumCulled = false;
+    group_->add(quad_);
     follow(0);
     update_ = view_.onUpdate([this](double dt) { follow(dt); });
 }
@@ -149,29 +211,55 @@ void CloudVolume::follow(double dt) {
     render::Camera& cam = view_.camera();
     cam.updateWorldFromRoot();
     const glm::mat4 camWorld = cam.worldMatrix();
+    const glm::mat4 toCamera = glm::inverse(camWorld);
     const glm::vec3 eye(camWorld[3]);
     group_->updateWorldFromRoot();
     const glm::vec3 center = group_->worldPosition();
+    const float scale = motion_.params().scale;
     motion_.update(dt, center, eye);
-    // Facing the camera: each quad takes the camera's orientation (its parents only translate and
-    // scale), then turns about the view direction by its roll.
-    const glm::mat4 camRotation(glm::mat3(glm::normalize(glm::vec3(camWorld[0])), glm::normalize(glm::vec3(camWorld[1])),
-                                          glm::normalize(glm::vec3(camWorld[2]))));
-    const auto order = motion_.backToFront(center, eye);
+    const glm::mat3 camRotation(glm::normalize(glm::vec3(camWorld[0])), glm::normalize(glm::vec3(camWorld[1])),
+                                glm::normalize(glm::vec3(camWorld[2])));
+
+    // The plane of the image: facing the camera through the bank's centre, over what the camera
+    // sees of it (the view's corners unprojected at that depth).
+    const float depth = glm::vec3(toCamera * glm::vec4(center, 1)).z;
+    const glm::vec4 clip = cam.projection() * glm::vec4(0, 0, depth, 1);
+    const float ndcZ = clip.z / clip.w;
+    const glm::mat4 unproject = glm::inverse(cam.projection());
+    const auto corner = [&](float x, float y) {
+        const glm::vec4 p = unproject * glm::vec4(x, y, ndcZ, 1);
+        return glm::vec2(p) / p.w;
+    };
+    const glm::vec2 lo = corner(-1, -1), hi = corner(1, 1);
+
+    footprints_.clear();
+    for (const CloudPuff& p : motion_.puffs()) {
+        const glm::vec3 at = glm::vec3(toCamera * glm::vec4(center + p.offset * scale, 1));
+        // A perspective camera shows a nearer puff larger: its footprint on the plane grows so.
+        const float toPlane = cam.orthographic() || at.z == 0 ? 1 : depth / at.z;
+        footprints_.push_back({glm::vec2(at) * toPlane, p.size * scale * toPlane, p.roll, p.opacity});
+    }
+    if (footprints_ != painted_ || lo != paintedLo_ || hi != paintedHi_) {
+        const glm::vec2 extent = glm::max(hi - lo, glm::vec2(1e-6f));
+        const int width = kCoverageWidth;
+        const int height = std::clamp(int(std::lround(kCoverageWidth * extent.y / extent.x)), 1, 4 * kCoverageWidth);
+        render::TextureDesc& d = coverage_->edit();
+        d.width = width;
+        d.height = height;
+        paintCoverage(footprints_, lo, hi, width, height, d.rgba);
+        painted_ = footprints_;
+        paintedLo_ = lo;
+        paintedHi_ = hi;
+    }
+
+    // The quad in the group's frame (the group only moves and scales).
+    const glm::vec3 mid(camWorld * glm::vec4((lo + hi) * 0.5f, depth, 1));
+    quad_->position = (mid - center) / scale;
+    quad_->rotation = render::eulerFromMatrix(glm::mat4(camRotation), render::EulerOrder::XYZ);
+    quad_->scale = glm::vec3((hi - lo) / scale, 1);
     render::Node* root = group_.get();
     while (root->parent()) root = root->parent();
-    const glm::vec3 lit = litFacingColor(*root, glm::mat3(camRotation), color_);
-    for (std::size_t rank = 0; rank < order.size(); ++rank) {
-        const std::size_t i = order[rank];
-        const CloudPuff& p = motion_.puffs()[i];
-        auto& q = *quads_[i];
-        q.position = p.offset;
-        q.scale = glm::vec3(p.size, p.size, 1);
-        q.rotation = render::eulerFromMatrix(glm::rotate(camRotation, p.roll, glm::vec3(0, 0, 1)), render::EulerOrder::XYZ);
-        q.renderOrder = int(rank);
-        materials_[i]->opacity = p.opacity;
-        materials_[i]->color = lit;
-    }
+    material_->color = litFacingColor(*root, camRotation, color_);
 }
 
 } // namespace game

@@ -2,8 +2,12 @@
 // A cloud bank: a loose cluster of flat translucent puffs that always face the camera, drawn back
 // to front without writing depth, lit by the scene and tinted with the cloud's colour.
 //
-// The motion lives in CloudPuffs (no GPU, so it is tested alone); CloudVolume puts one textured
-// quad per puff in a view and follows the motion each redraw.
+// The motion lives in CloudPuffs (no GPU, so it is tested alone). Every puff of a bank has the same
+// lit colour, so blending them back to front equals blending that colour once with their combined
+// coverage, 1 - prod(1 - opacity * alpha). CloudVolume paints that coverage on the CPU into a small
+// image facing the camera over the part of the bank in view, and draws it as one quad: the puffs
+// are many times the screen's size, and twenty full-screen blends a bank cost the software
+// renderer far more than the whole rest of the menu frame.
 #include "engine/core/Signal.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Mesh.hpp"
@@ -14,6 +18,9 @@
 
 #include <glm/vec3.hpp>
 
+#include <glm/vec2.hpp>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,6 +81,23 @@ glm::vec3 litFacingColor(render::Node& scene, const glm::mat3& cameraRotation, g
 // The soft, round, white puff on a transparent background that every cloud draws with: a
 // radial falloff with a little low-frequency unevenness, premultiplied-friendly (white RGB).
 std::shared_ptr<render::Texture> makePuffTexture(int size = 128);
+// The puff's alpha at (dx, dy) from its centre, in half-widths (the quad spans -1..1).
+float puffAlpha(float dx, float dy);
+
+// A puff as seen on the plane the coverage is painted on: centre and width in plane units, its
+// turn about the view direction, and its opacity.
+struct PuffFootprint {
+    glm::vec2 center;
+    float size;
+    float roll;
+    float opacity;
+    bool operator==(const PuffFootprint&) const = default;
+};
+
+// Paints the combined coverage of `puffs` over the rectangle [lo, hi] of the plane into `rgba`
+// (width x height, first row at hi.y): white, with alpha 1 - prod(1 - opacity * puffAlpha).
+void paintCoverage(const std::vector<PuffFootprint>& puffs, glm::vec2 lo, glm::vec2 hi, int width, int height,
+                   std::vector<std::uint8_t>& rgba);
 
 class CloudVolume {
 public:
@@ -83,8 +107,13 @@ public:
     CloudVolume(const CloudVolume&) = delete;
     CloudVolume& operator=(const CloudVolume&) = delete;
 
+    // Width of the coverage image in texels; its height follows the view's aspect.
+    static constexpr int kCoverageWidth = 128;
+
     const CloudPuffs& motion() const { return motion_; }
     const render::Node& group() const { return *group_; }
+    // The one quad the bank draws with; its texture holds the coverage.
+    const render::Mesh& quad() const { return *quad_; }
 
 private:
     void follow(double dt);
@@ -92,10 +121,13 @@ private:
     RenderCanvas& view_;
     CloudPuffs motion_;
     std::shared_ptr<render::Node> group_;
-    std::vector<std::shared_ptr<render::Mesh>> quads_;
-    // Lit once per redraw on the CPU: a full lit shader on every puff pixel cost more than the
-    // whole rest of the menu frame on a software renderer, for one colour per quad.
-    std::vector<std::shared_ptr<render::BasicMaterial>> materials_;
+    std::shared_ptr<render::Mesh> quad_;
+    // Lit once per redraw on the CPU: a full lit shader on every cloud pixel would cost more than
+    // the whole rest of the menu frame on a software renderer, for one colour per bank.
+    std::shared_ptr<render::BasicMaterial> material_;
+    std::shared_ptr<render::Texture> coverage_;
+    std::vector<PuffFootprint> footprints_, painted_;
+    glm::vec2 paintedLo_{0.0f}, paintedHi_{0.0f};
     glm::vec3 color_;
     core::Connection update_;
 };

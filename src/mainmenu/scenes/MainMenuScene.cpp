@@ -72,13 +72,18 @@ bool MainMenuScene::riseCamera(glm::vec3& position) {
 bool MainMenuScene::assetsSettled(assets::AssetLoader& loader) {
     const auto pending = [](const auto& handle) { return handle->state() == assets::LoadState::Pending; };
     return !pending(loader.model(kCliffModel)) && !pending(loader.texture(kCliffColor)) &&
-           !pending(loader.texture(kCliffNormal)) && !pending(loader.texture(kCliffAo));
+           !pending(loader.texture(kCliffNormal)) && !pending(loader.texture(kCliffAo)) &&
+           MainMenuEnvironment::assetsSettled(loader);
 }
 
-MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader)
+MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader, float worldDetail)
     : view_(view),
       camera_(view, RTSCameraParams{.position = kCameraPosition, .rotation = glm::vec3(0.0f), .zoom = kCameraZoom}),
-      environment_(view) {
+      environment_(view, loader, [worldDetail] {
+          auto world = MainMenuEnvironment::distantWorld();
+          world.detail = worldDetail;
+          return world;
+      }()) {
     auto wallMaterial = std::make_shared<render::StandardMaterial>();
     wallMaterial->color = render::hexColor(0xf7c972);
     wallMaterial->emissive = render::hexColor(0x8e001c);
@@ -141,15 +146,17 @@ MainMenuScene::~MainMenuScene() {
     if (cliff_) cliff_->removeFromParent();
 }
 
-bool MainMenuScene::ready() const {
+bool MainMenuScene::cliffSettled() const {
     for (const auto* h : {&color_, &normal_, &ao_})
         if ((*h)->state() == assets::LoadState::Pending) return false;
     return model_->state() != assets::LoadState::Pending;
 }
 
+bool MainMenuScene::ready() const { return cliffSettled() && environment_.ready(); }
+
 void MainMenuScene::buildCliff() {
     if (cliff_) return;
-    if (!ready() || !model_->ready()) return;
+    if (!cliffSettled() || !model_->ready()) return;
     const assets::Mesh* mesh = model_->value()->meshOf(kCliffNode);
     if (!mesh) {
         spdlog::error("Asset not found: {} in {}", kCliffNode, kCliffModel);

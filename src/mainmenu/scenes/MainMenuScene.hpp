@@ -9,8 +9,8 @@
 // contrast and the grain reach the screen with SMAA too (the camera's own SMAA-only chain would
 // otherwise replace them).
 //
-// It builds its nodes at once and reports ready() when the cliff's model and its three maps have
-// loaded; the stage shows the loading scene until then.
+// It builds its nodes at once and reports ready() when the cliff's model and its three maps, the
+// trees and the distant world have loaded; the stage shows the loading scene until then.
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/render/ContrastNoisePass.hpp"
@@ -56,13 +56,14 @@ public:
     // whether all have settled, so a stage can keep the loading scene until then.
     static bool assetsSettled(assets::AssetLoader& loader);
 
-    MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader);
+    // `worldDetail`: the share of the distant world's triangles drawn (1: the full model).
+    MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader, float worldDetail = MainMenuEnvironment::kWorldDetail);
     ~MainMenuScene();
     MainMenuScene(const MainMenuScene&) = delete;
     MainMenuScene& operator=(const MainMenuScene&) = delete;
 
     // The cliff's model and maps have all settled (a failed one is logged by the loader and the
-    // cliff goes without it).
+    // cliff goes without it), and the trees and the distant world are built.
     bool ready() const;
 
     const render::Node& title() const { return *title_; }
@@ -74,6 +75,7 @@ public:
     const render::PostChain& postChain() const { return *chain_; }
 
 private:
+    bool cliffSettled() const;
     void frame(double dt);
     void buildChain();
     void buildCliff();

@@ -1,0 +1,98 @@
+// Frame time of the main menu as the player first sees it, on the software renderer at 1280 x 720:
+// the backdrop scene (cliff, wall, clouds, sun, cypresses, distant world) through its post chain,
+// then the menu's interface drawn over it, SMAA off and on. Run: build/bench/menu/bench_backdrop
+// Frame times are wall-clock; the CPU column counts every thread of the process (the software
+// renderer's too).
+#include "engine/audio/AudioDevice.hpp"
+#include "engine/core/Clock.hpp"
+#include "engine/core/EventLoop.hpp"
+#include "engine/render/headless/HeadlessContext.hpp"
+#include "engine/ui/Overlay.hpp"
+#include "host/assettable/AssetTable.hpp"
+#include "src/common/audio/SoundBank.hpp"
+#include "src/mainmenu/scenes/MainMenuScene.hpp"
+#include "src/stages/MenuStage.hpp"
+#include "state/Stores.hpp"
+#include "tests/support/WavFixture.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+std::vector<std::uint8_t> interfaceFont() {
+    if (auto file = host::AssetTable::instance().read("/assets/GFSNeohellenic-Regular-KP7VRfJk.ttf"))
+        return std::move(file->bytes);
+    return {};
+}
+
+struct Services {
+    Services() { testing_audio::useDummyAudioDriver(); }
+    render::HeadlessContext context{kWidth, kHeight};
+    core::SteadyClock clock;
+    core::EventLoop loop{clock};
+    assets::AssetLoader loader{host::AssetTable::instance(), loop};
+    ui::Overlay overlay{ui::OverlayDesc{.fontData = interfaceFont(),
+                                        .fontSizes = {9, 16, 17.6f, 18.72f, 24, 32, 35.2f, 64},
+                                        .fontSizesVh = {4},
+                                        .headlessWidth = kWidth,
+                                        .headlessHeight = kHeight,
+                                        .headlessDraws = true}};
+    audio::AudioDevice device;
+    game::SoundBank sounds{host::AssetTable::instance()};
+
+    // Lets the backdrop's loads land (they run on the loader's workers).
+    void settle(game::RenderCanvas& view, const game::MainMenuScene& scene) {
+        for (int i = 0; i < 3000 && !scene.ready(); ++i) {
+            loader.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+Services& services() {
+    static Services s;
+    return s;
+}
+
+void BM_MenuOverBackdrop(benchmark::State& state) {
+    auto& s = services();
+    state::resetStores();
+    state::stores().settings.setDebug(false);
+    state::stores().settings.setSmaa(state.range(0) != 0);
+    state::stores().init.setInitialized(true);
+    state::stores().menu.setInMainMenu(true);
+    game::RenderCanvas view;
+    game::MenuStage menu(s.sounds, [](int) {});
+    game::MainMenuScene scene(view, s.loader);
+    s.settle(view, scene);
+    if (!scene.ready()) {
+        state.SkipWithError("the backdrop did not load");
+        return;
+    }
+    const auto frame = [&] {
+        s.context.bindScreen();
+        view.frame(1.0 / 60, {kWidth, kHeight, 1});
+        s.overlay.beginFrame(1.0 / 60);
+        menu.draw({0, 0, float(kWidth), float(kHeight)});
+        s.overlay.endFrame();
+        s.context.finish();
+    };
+    for (int i = 0; i < 3; ++i) frame();  // shaders, uploads, the first shadow map, the menu's fade
+    for (auto _ : state) frame();
+    if (auto* r = view.renderer()) {
+        state.counters["triangles"] = double(r->stats().triangles);
+        state.counters["drawCalls"] = double(r->stats().drawCalls);
+    }
+}
+BENCHMARK(BM_MenuOverBackdrop)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
