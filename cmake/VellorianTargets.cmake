@@ -56,6 +56,14 @@ function(vellorian_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vellorian_options ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES VELLORIAN_TEST_LABELS "${T_LABELS}")
+  # The rendering tests never run under the sanitizers (the software GL driver is not built with
+  # them): there the executable is not made by default nor registered, so no unbuilt placeholder
+  # test stands in for it.
+  if((VELLORIAN_SANITIZE OR VELLORIAN_SANITIZE_THREAD) AND "gl" IN_LIST T_LABELS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
   # Tests labelled "threads" start threads of their own: `threaded_tests` builds just them, for the

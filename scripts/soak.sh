@@ -42,24 +42,37 @@ rc=0
 # The figures: memory growth after the first five minutes (or the first fifth of a shorter run),
 # the longest frame gap after loading, and the restarts.
 settle=$(( seconds >= 1500 ? 300 : seconds / 5 ))
-awk -F, -v settle="$settle" '
+window=$(( seconds >= 1500 ? 300 : seconds / 5 ))
+awk -F, -v settle="$settle" -v window="$window" -v end="$seconds" -v cores="$(nproc)" '
   NR == 1 { next }
   ($1 >= 10 && $6 > gap) { gap = $6; gapAt = $1 }
+  ($1 >= 10 && $6 > 100) { stalls++ }
   $1 >= settle && base == "" { base = $2 }
   $2 > peak { peak = $2 }
-  { last = $2; npcs = $7 > npcs ? $7 : npcs; rows++ }
+  # Like against like: the memory swings by hundreds of MB as the world map opens and closes, so
+  # growth compares the highest sample of the window after settling with that of the last window of the run.
+  ($1 >= settle && $1 < settle + window && $2 > early) { early = $2 }
+  ($1 >= end - window && $2 > late) { late = $2 }
+  { last = $2; npcs = $7 > npcs ? $7 : npcs; rows++; load += $10 }
   END {
     printf "rows %d, resident memory %.1f MB at %ds, %.1f MB at the end (%+.1f %%), peak %.1f MB\n",
            rows, base, settle, last, (base > 0 ? 100 * (last - base) / base : 0), peak
+    printf "highest resident memory in %d s after settling: %.1f MB, in the last %d s: %.1f MB (growth %+.1f %%)\n",
+           window, early, window, late, (early > 0 ? 100 * (late - early) / early : 0)
     printf "longest frame gap after loading: %.1f ms (at %ds); most living NPCs in a sample: %d\n", gap, gapAt, npcs
+    printf "samples (of one second) after loading with a frame gap over 100 ms: %d\n", stalls
+    printf "mean load average (1 min) over the run: %.1f on %d cores\n", (rows ? load / rows : 0), cores
   }' "$out/soak.csv" | tee "$out/soak-summary.txt"
-grep -h "soak restart\|soak ended" "$out/soak.log" | sed 's/^\[[^]]*\] \[[^]]*\] //' | tail -n 3 | tee -a "$out/soak-summary.txt"
+{
+  echo "restarts: $(grep -c "soak restart" "$out/soak.log" || true), of which not exactly one set of entities: $(grep -c "not exactly one set" "$out/soak.log" || true)"
+  grep -h "soak restart\|soak ended" "$out/soak.log" | sed 's/^\[[^]]*\] \[[^]]*\] //' | tail -n 3
+} | tee -a "$out/soak-summary.txt"
 
 gnuplot <<PLOT
 set datafile separator ","
-set terminal pngcairo size 1200,900 font ",10"
+set terminal pngcairo size 1200,1100 font ",10"
 set output "$out/soak.png"
-set multiplot layout 3,1 title "Soak: original campaign, 8192 NPCs at x768, region dev"
+set multiplot layout 4,1 title "Soak: original campaign, 8192 NPCs at x768, region dev"
 set key top left
 set xlabel "seconds"
 set ylabel "MB"
@@ -71,6 +84,8 @@ plot "$out/soak.csv" using 1:(\$4 > 0 ? \$4 : 1/0) skip 1 with lines title "mean
 unset logscale y
 set ylabel "NPCs"
 plot "$out/soak.csv" using 1:7 skip 1 with lines title "living NPCs"
+set ylabel "load"
+plot "$out/soak.csv" using 1:10 skip 1 with lines title "machine load average (1 min, $(nproc) cores)"
 unset multiplot
 PLOT
 echo "Plot: $out/soak.png"

@@ -1,24 +1,51 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (Release) and runs every test through CTest: unit,
-# rendering (off-screen on Mesa's software OpenGL) and end-to-end (the real game under Xvfb). Then
-# builds the unit tests with AddressSanitizer + UndefinedBehaviorSanitizer and runs them.
+# Installs what is missing, builds what the tests run (Release) and runs every test through CTest:
+# unit, rendering (off-screen on Mesa's software OpenGL) and end-to-end (the real game under Xvfb).
+# Then the unit tests built with AddressSanitizer + UndefinedBehaviorSanitizer, and the tests that
+# start threads built with ThreadSanitizer. Each stage prints its time. The benchmarks and developer
+# tools are not built here (scripts/bench.sh and scripts/soak.sh build their own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
+started=$SECONDS
+stage_began=$SECONDS
+# Prints the time of the stage that ends and the name of the next.
+stage() {
+  [ "$SECONDS" = "$started" ] || echo "-- $(( SECONDS - stage_began )) s"
+  stage_began=$SECONDS
+  echo "== $*"
+}
+
+stage "Installing what is missing"
 "$root/scripts/install.sh"
 
-echo "== Release build and every test"
+stage "Release build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build" -j"$jobs"
+cmake --build "$root/build" -j"$jobs" --target test_programs
+
+stage "Every test of the Release build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
-echo "== Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) of the unit tests"
+# Only what runs here: the rendering tests (label gl) are not built in a sanitizer build.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=OFF
-cmake --build "$root/build-sanitize" -j"$jobs"
+cmake --build "$root/build-sanitize" -j"$jobs" --target test_programs
+
+stage "Unit tests under the sanitizers"
 (cd "$root/build-sanitize" && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE "gl|e2e")
 
-echo "== All tests passed"
+stage "Tests that start threads, under ThreadSanitizer"
+# Only their executables (and what they link) are built here.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
+cmake --build "$root/build-tsan" -j"$jobs" --target threaded_tests
+(cd "$root/build-tsan" && \
+  TSAN_OPTIONS="suppressions=$root/tests/tsan_system.supp" \
+  ctest --output-on-failure -j"$jobs" --timeout 600 -L threads)
+
+stage "All tests passed"
+echo "Test command took $(( SECONDS - started )) s"

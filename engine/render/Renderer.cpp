@@ -142,7 +142,10 @@ struct Renderer::Impl {
     void renderScene(Scene& scene, Camera& camera, bool screen, int width, int height, int localMargin = -1) {
         stats = {};
         ++frame;
-        if (frame % 120 == 0) resources.collectGarbage();
+        // Every frame, not every so many: a frame of a big scene on the software renderer can take
+        // a tenth of a second, and a world map's textures (hundreds of MB) must not outlive their
+        // material by half a minute while the next view uploads its own.
+        resources.collectGarbage();
         scene.updateMatrixWorld();
         if (!camera.parent()) camera.updateMatrixWorld();
         std::vector<Mesh*> meshes;
@@ -208,6 +211,8 @@ struct Renderer::Impl {
         // A light that is gone (or no longer casts) gives its map back.
         shadowPass.releaseUnused(frame);
         stats.shadowMapsHeld = std::uint32_t(shadowPass.held());
+        stats.texturesHeld = std::uint32_t(resources.texturesHeld());
+        stats.geometriesHeld = std::uint32_t(resources.geometriesHeld());
     }
 
 };

@@ -41,6 +41,8 @@ struct RenderStats {
     std::uint32_t meshesCulled = 0;
     std::uint32_t shadowMaps = 0;       // drawn this frame
     std::uint32_t shadowMapsHeld = 0;   // allocated after this frame
+    std::uint32_t texturesHeld = 0;     // GPU copies kept after this frame
+    std::uint32_t geometriesHeld = 0;
     std::uint32_t shadowReceivers = 0;  // meshes drawn with shadow lookups (casters over them)
     // The pixels of the target that the meshes drawn can cover (their bounding boxes on screen);
     // the rest holds the clear colour. The whole target when that cannot be bounded.
@@ -64,7 +66,7 @@ public:
     void renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin);
     const RenderStats& stats() const;
 
-    // Drops GPU copies whose geometry or texture no longer exists (also done every 120 frames).
+    // Drops GPU copies whose geometry or texture no longer exists (also done at the start of every frame).
     void collectGarbage();
 
     // For post-processing passes: binds `texture` (a GL name) to a unit.

@@ -150,7 +150,13 @@ int runApplication() {
     [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
     std::unique_ptr<game::GameRoot> root;
 #ifdef VELLORIAN_HAS_GAME
-    root = game::createGameRoot(context);
+    {
+        // Until the game is made, a close request waits in the queue: its time bounds how soon
+        // quitting right after start can take effect.
+        const double began = clock.nowMs();
+        root = game::createGameRoot(context);
+        spdlog::info("Game created in {:.0f} ms", clock.nowMs() - began);
+    }
 #endif
 
     const double frameMs = frameIntervalMs(window.sdl());

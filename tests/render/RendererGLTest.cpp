@@ -214,6 +214,33 @@ TEST_F(RendererGLTest, ColourMapsTaggedSrgbAreDecodedBeforeShading) {
     EXPECT_NEAR(img.at(32, 32, 1), expected.g, 1);
 }
 
+// Switching views swaps big textures: the GPU copies of the old ones must go with the next frame,
+// whatever the frame rate, or two views' worth of textures are held at once.
+TEST_F(RendererGLTest, GpuCopiesOfDroppedTexturesAndGeometriesGoWithTheNextFrame) {
+    Renderer renderer;
+    Scene scene;
+    auto cam = frontCamera(64, 64);
+    auto texturedPlane = [] {
+        TextureDesc d;
+        d.width = d.height = 2;
+        d.rgba.assign(16, 200);
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->map = std::make_shared<Texture>(d);
+        return std::make_shared<Mesh>(makePlane(200, 200), mat);
+    };
+    for (int view = 0; view < 3; ++view) {
+        auto mesh = texturedPlane();
+        scene.add(mesh);
+        draw(scene, *cam, renderer);
+        EXPECT_EQ(renderer.stats().texturesHeld, 1u) << "view " << view;
+        EXPECT_EQ(renderer.stats().geometriesHeld, 1u) << "view " << view;
+        scene.remove(*mesh);
+    }
+    draw(scene, *cam, renderer);
+    EXPECT_EQ(renderer.stats().texturesHeld, 0u);
+    EXPECT_EQ(renderer.stats().geometriesHeld, 0u);
+}
+
 // One decoded RGB image shared by two materials: sampled as sRGB colour by one and as linear data
 // by the other, with no copy of its pixels. The sampling belongs to each use, not to the image.
 TEST_F(RendererGLTest, OneSharedImageSampledAsSrgbAndAsLinear) {

@@ -3,7 +3,7 @@
 // own event loop as the menu and the campaign bar would: the original campaign with `debugUnits`
 // NPCs at x768, region "dev" open and drawn, restarted every minute so the population stays up,
 // the world map and the menu shown now and then. Once a second it writes a CSV row of resident
-// memory, frame times and living NPCs.
+// memory, frame times, living NPCs and the machine's load average.
 //
 //   soakdriver <seconds> <csv> [units]
 //
@@ -48,6 +48,14 @@ double residentMb() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The machine's one-minute load average: the frame times mean little without it on a shared machine.
+double loadAverage() {
+    std::ifstream loadavg("/proc/loadavg");
+    double load = 0;
+    loadavg >> load;
+    return load;
+}
+
 // Frame figures gathered between two samples.
 struct FrameWindow {
     int frames = 0;
@@ -64,7 +72,7 @@ class Soak {
 public:
     Soak(core::EventLoop& loop, double seconds, const std::string& csvPath, int units)
         : loop_(loop), seconds_(seconds), units_(units), csv_(csvPath) {
-        csv_ << "seconds,rss_mb,frames,frame_mean_ms,frame_max_ms,frame_gap_max_ms,living_npcs,view,menu\n";
+        csv_ << "seconds,rss_mb,frames,frame_mean_ms,frame_max_ms,frame_gap_max_ms,living_npcs,view,menu,load1\n";
     }
 
     bool csvOk() const { return bool(csv_); }
@@ -131,10 +139,10 @@ private:
         const auto& s = state::stores();
         const double meanMs = window_.frames ? window_.costSumMs / window_.frames : 0.0;
         char row[256];
-        std::snprintf(row, sizeof row, "%.1f,%.1f,%d,%.2f,%.2f,%.2f,%zu,%s,%d\n", (loop_.nowMs() - start_) / 1000.0,
+        std::snprintf(row, sizeof row, "%.1f,%.1f,%d,%.2f,%.2f,%.2f,%zu,%s,%d,%.2f\n", (loop_.nowMs() - start_) / 1000.0,
                       residentMb(), window_.frames, meanMs, window_.costMaxMs, window_.gapMaxMs,
                       game::NPCWorld().size(), s.region->regionId.empty() ? "world" : "region",
-                      s.menu->inMainMenu ? 1 : 0);
+                      s.menu->inMainMenu ? 1 : 0, loadAverage());
         csv_ << row << std::flush;
         window_ = {};
     }

@@ -42,6 +42,8 @@ public:
     void bindTexture(int unit, const std::shared_ptr<Texture>& t);
     // Drops copies whose geometry or texture no longer exists.
     void collectGarbage();
+    std::size_t texturesHeld() const { return textures_.size(); }
+    std::size_t geometriesHeld() const { return geometries_.size(); }
 
 private:
     struct TextureGpu {
