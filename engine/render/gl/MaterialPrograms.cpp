@@ -58,6 +58,7 @@ StandardVariant standardVariant(const StandardMaterial& s, const ProgramKey& key
     v.doubleSided = key.doubleSided;
     v.backSide = key.backSide;
     v.vertexColors = key.vertexColors;
+    v.instancing = key.instancing;
     v.hookDeclarations = s.hooks.declarations;
     v.hookDiffuse = s.hooks.diffuseColor;
     v.hookNormal = s.hooks.normal;
@@ -71,7 +72,7 @@ std::size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
     const int counts[] = {k.lights.directional, k.lights.shadows, k.lights.point, k.lights.hemisphere};
     for (int c : counts) combine(h, std::size_t(c));
     const bool flags[] = {k.toneMapping, k.srgb, k.map, k.normalMap, k.aoMap, k.emissiveMap,
-                          k.flatShading, k.doubleSided, k.backSide, k.vertexColors};
+                          k.flatShading, k.doubleSided, k.backSide, k.vertexColors, k.instancing};
     std::size_t bits = 0;
     for (bool f : flags) bits = (bits << 1) | std::size_t(f);
     combine(h, bits);
@@ -89,9 +90,10 @@ std::size_t hashHooks(const ShaderHooks& hooks) {
 }
 
 Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights, const OutputVariant& out,
-                                  bool receiveShadow) {
+                                  bool receiveShadow, bool instancing) {
     ProgramKey key;
     key.kind = mat.kind();
+    key.instancing = instancing;
     key.toneMapping = out.toneMapping;
     key.srgb = out.srgb;
     switch (mat.kind()) {
@@ -139,7 +141,10 @@ Program& MaterialPrograms::build(const ProgramKey& key, const Material& mat, con
     }
     case MaterialKind::Sky: p = std::make_unique<Program>(skyVertex(), skyFragment(out)); break;
     case MaterialKind::Basic:
-    case MaterialKind::Line: p = std::make_unique<Program>(basicVertex(), basicFragment(key.map, key.vertexColors, out)); break;
+    case MaterialKind::Line:
+        p = std::make_unique<Program>(basicVertex(key.instancing, key.vertexColors),
+                                      basicFragment(key.map, key.vertexColors || key.instancing, out));
+        break;
     }
     if (!p->valid()) {
         const std::string& label = mat.kind() == MaterialKind::Standard ? static_cast<const StandardMaterial&>(mat).hooks.key : "";
