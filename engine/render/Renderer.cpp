@@ -9,6 +9,7 @@
 #include "engine/render/gl/GpuResources.hpp"
 #include "engine/render/gl/InstanceBuffers.hpp"
 #include "engine/render/gl/MaterialPrograms.hpp"
+#include "engine/render/gl/PointLightChoice.hpp"
 #include "engine/render/gl/ShadowPass.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -159,6 +160,8 @@ struct Renderer::Impl {
         std::vector<Mesh*> meshes;
         FrameLights lights;
         collect(scene, meshes, lights);
+        stats.pointLights = std::uint32_t(lights.point.size());
+        gl::keepStrongestPointLights(lights.point, camera);
 
         GLint target = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -215,6 +218,7 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         // A light that is gone (or no longer casts) gives its map back.
         shadowPass.releaseUnused(frame);
+        stats.programs = std::uint32_t(programs.size());
         stats.shadowMapsHeld = std::uint32_t(shadowPass.held());
     }
 

@@ -1,8 +1,11 @@
 #include "engine/render/gl/MaterialPrograms.hpp"
 
+#include "engine/render/gl/PointLightChoice.hpp"
+
 #include <glm/gtc/type_ptr.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -100,8 +103,9 @@ Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights
     case MaterialKind::Standard: {
         const auto& s = static_cast<const StandardMaterial&>(mat);
         // Meshes that receive no shadow get a shader without the shadow lookups.
-        key.lights = {int(lights.directional.size()), receiveShadow ? lights.shadows : 0, int(lights.point.size()),
-                      int(lights.hemisphere.size())};
+        // Point lights take the fixed slots whatever their number: one program with and one without.
+        key.lights = {int(lights.directional.size()), receiveShadow ? lights.shadows : 0,
+                      lights.point.empty() ? 0 : int(kMaxPointLights), int(lights.hemisphere.size())};
         key.map = bool(s.map);
         key.normalMap = bool(s.normalMap);
         key.aoMap = bool(s.aoMap);
@@ -191,7 +195,9 @@ void MaterialPrograms::setLightUniforms(Program& p, const FrameLights& lights, c
             glUniform1i(p.location(plain("directionalShadowMap", i)), kShadowUnit + int(i));
         }
     }
-    for (std::size_t i = 0; i < lights.point.size(); ++i) {
+    const std::size_t points = std::min(lights.point.size(), kMaxPointLights);
+    glUniform1i(p.location("pointLightCount"), int(points));
+    for (std::size_t i = 0; i < points; ++i) {
         const PointLight* l = lights.point[i];
         const glm::vec3 pos = glm::vec3(view * glm::vec4(l->worldPosition(), 1));
         glUniform3fv(p.location(nm("pointLightPosition", i)), 1, glm::value_ptr(pos));

@@ -49,6 +49,8 @@ public:
     // The flat colour the fallback program draws (linear, written as is).
     static constexpr float kFallbackColor[3] = {1.0f, 0.0f, 1.0f};
     bool isFallback(const Program& p) const { return &p == fallback_.get(); }
+    // Programs built (or tried) so far, one per distinct key.
+    std::size_t size() const { return programs_.size(); }
 
 private:
     Program& build(const ProgramKey& key, const Material& mat, const OutputVariant& out);

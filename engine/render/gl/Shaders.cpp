@@ -151,6 +151,8 @@ uniform vec3 directionalLightDirection[NUM_DIR_LIGHTS];
 uniform vec3 directionalLightColor[NUM_DIR_LIGHTS];
 #endif
 #if NUM_POINT_LIGHTS > 0
+// NUM_POINT_LIGHTS slots, of which the first pointLightCount are lit this frame.
+uniform int pointLightCount;
 uniform vec3 pointLightPosition[NUM_POINT_LIGHTS];
 uniform vec3 pointLightColor[NUM_POINT_LIGHTS];
 uniform float pointLightDistance[NUM_POINT_LIGHTS];
@@ -300,6 +302,7 @@ void main() {
 #endif
 #if NUM_POINT_LIGHTS > 0
     for (int i = 0; i < NUM_POINT_LIGHTS; ++i) {
+        if (i >= pointLightCount) break;
         vec3 toLight = pointLightPosition[i] - vViewPosition;
         float d = length(toLight);
         vec3 L = normalize(toLight);
