@@ -89,6 +89,18 @@ struct Crowd {
         campaign.reset();
         game::OriginalCampaign::clearWorlds();
     }
+    // Shader compilation, the big textures' uploads and the first shadow maps are not frame time:
+    // frames until one costs less than half the one before it did, at most 30.
+    void warmUp() {
+        double last = 1e9;
+        for (int i = 0; i < 30; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (i >= 3 && ms > last * 0.5) break;
+            last = ms;
+        }
+    }
     // One displayed frame as the host runs it: the due timers, then the view's updates and drawing.
     void frame() {
         auto& s = services();
@@ -114,13 +126,13 @@ void BM_RegionDevFrame(benchmark::State& state) {
         state.SkipWithError("region \"dev\" did not load");
         return;
     }
-    for (int i = 0; i < 3; ++i) crowd.frame();  // shader compilation, uploads, the first shadow map
+    crowd.warmUp();
     for (auto _ : state) crowd.frame();
     report(state, crowd);
 }
 BENCHMARK(BM_RegionDevFrame)
     ->ArgNames({"npcs", "smaa"})
-    ->ArgsProduct({{8192}, {0, 1}})
+    ->ArgsProduct({{0, 8192}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -142,8 +154,8 @@ void BM_RegionDevSimulationAtX768(benchmark::State& state) {
     probe->age = {0, 0};
     probe->needs[0] = {1e-6, 0};
     crowd.campaign->npcs().rebuild();
-    for (int i = 0; i < 3; ++i) crowd.frame();
-    double ticks = 0, frames = 0;
+    crowd.warmUp();
+    double ticks = 0, frames = 0, seconds = 0;
     for (auto _ : state) {
         const double before = probe->needs[0].current;
         const auto start = std::chrono::steady_clock::now();
@@ -151,10 +163,12 @@ void BM_RegionDevSimulationAtX768(benchmark::State& state) {
             crowd.frame();
             ++frames;
         }
+        // The last frame ends past the second: count over the time actually taken.
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ticks += (probe->needs[0].current - before) / 1e-6;
     }
-    state.counters["ticks_per_s"] = ticks / double(state.iterations());
-    state.counters["frames_per_s"] = frames / double(state.iterations());
+    state.counters["ticks_per_s"] = ticks / seconds;
+    state.counters["frames_per_s"] = frames / seconds;
     report(state, crowd);
 }
 BENCHMARK(BM_RegionDevSimulationAtX768)
@@ -171,7 +185,7 @@ void BM_WorldMapFrame(benchmark::State& state) {
         state.SkipWithError("the world map did not load");
         return;
     }
-    for (int i = 0; i < 3; ++i) crowd.frame();
+    crowd.warmUp();
     for (auto _ : state) crowd.frame();
     report(state, crowd);
 }

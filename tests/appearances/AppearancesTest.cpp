@@ -152,14 +152,16 @@ TEST_F(AppearancesTest, NPCBodiesAreOneCopyPerVisibleNPCEachFrame) {
     }});
     createNPC({.region = "dev", .position = {10, 0, -20}, .rotation = {0, 1.5, 0}});
     createNPC({.region = "dev", .position = {-30, 0, 5}});
+    createNPC({.region = "dev", .position = {-30, 0, 5}});   // on the same spot: drawn over by the one before
+    createNPC({.region = "dev", .position = {-30, 0, 5}, .rotation = {0, 0.5, 0}});  // same spot, turned: seen
     createNPC({.region = "dev", .position = {5000, 0, 0}});  // far beyond the widened view
     createNPC({.region = "dev2", .position = {0, 0, 0}});    // of another region: no appearance
     npcs.rebuild();
-    ASSERT_EQ(npcs.size(), 4u);
+    ASSERT_EQ(npcs.size(), 6u);
     view.runFrameUpdates(1.0 / 60);
     for (int frame = 0; frame < 2; ++frame) {
         view.runFrameUpdates(1.0 / 60);
-        ASSERT_EQ(bodies.mesh().count(), 2u) << "frame " << frame << ": each visible NPC once, never accumulated";
+        ASSERT_EQ(bodies.mesh().count(), 3u) << "frame " << frame << ": each visible body once, never accumulated";
     }
     bool turned = false;
     for (const glm::mat4& m : bodies.mesh().matrices()) {

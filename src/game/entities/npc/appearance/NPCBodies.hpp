@@ -4,6 +4,10 @@
 // every NPCAppearance whose node is visible adds its body. Thousands of NPCs thus cost one draw
 // call (and one into the shadow map), not one per NPC.
 //
+// NPCs standing on the very same spot with the same turn show one body: the others would be drawn
+// exactly over it, changing no pixel, and the campaign's crowds start many to a square metre
+// (at the software renderer's cost, the shading of each hidden copy is what a frame pays for).
+//
 // Make it before the NPCs' appearances: its per-frame update, which empties the bodies, must run
 // before theirs (the view runs its updates in the order they were registered).
 #include "src/game/entities/EntityView.hpp"
@@ -12,7 +16,9 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <memory>
+#include <unordered_set>
 
 namespace game {
 
@@ -24,13 +30,22 @@ public:
     NPCBodies& operator=(const NPCBodies&) = delete;
 
     // Adds, for this frame, a body standing with its centre at `center`, turned by `turn` (the
-    // matrix of the NPC's rotation).
+    // matrix of the NPC's rotation); nothing when the same body is already there this frame.
     void add(glm::vec3 center, const glm::mat4& turn);
     const render::InstancedMesh& mesh() const { return *mesh_; }
 
 private:
     std::shared_ptr<render::InstancedMesh> mesh_;
     core::Connection frame_;
+    // A body's place: its centre and its turn (the first three columns' x, y, z).
+    struct Spot {
+        std::array<float, 12> values;
+        bool operator==(const Spot&) const = default;
+    };
+    struct SpotHash {
+        std::size_t operator()(const Spot& s) const;
+    };
+    std::unordered_set<Spot, SpotHash> taken_;
 };
 
 } // namespace game
