@@ -64,15 +64,26 @@ wait_labels() {
   while [ $SECONDS -lt $deadline ]; do
     shot=$(e2e_screenshot region-labels)
     convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
-    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qi "hunger" && return 0
+    # Any of a label's words: the citizens stand at random and a label may reach past the view's edge.
+    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qiE "hunger|thirst|fatigue|wealth|SAT" && return 0
     sleep 0.5
   done
   e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"
 }
+# The speed button keeps its place at the bar's right end (its label only grows leftwards a few
+# pixels): found once by its text, then clicked where it was found, so an OCR slip on a later label
+# (a "1" read as "l" or "|" beside the clock) cannot lose it.
+SPEED_AT=""
 speed_click() {
-  local at
-  at=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+') || e2e_fail "no speed button"
-  e2e_click ${at% *} ${at#* }
+  if [ -z "$SPEED_AT" ]; then
+    local deadline=$((SECONDS + 60))
+    until SPEED_AT=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+'); do
+      [ $SECONDS -lt $deadline ] || e2e_fail "no speed button"
+      sleep 0.5
+    done
+    e2e_log "speed button at $SPEED_AT"
+  fi
+  e2e_click ${SPEED_AT% *} ${SPEED_AT#* }
 }
 begin_journey() {
   # The card shows the button's top edge only: scroll it into view.
