@@ -119,18 +119,27 @@ for want in x2 x4 x8 x32 x64 x128 x256 x512 x768; do
   speed_click
   wait_bar "$want( |\$)" 60 "speed-$want"
 done
-# Ten seconds in the menu at x768 would be two game hours; only the frames shown may count.
+# Ten seconds in the menu at x768 would be two game hours; only the frames shown may count. The
+# time the campaign is on screen around the visit (the screenshots, the menu opening and closing)
+# does count, and on a loaded machine it is long: the bound is the wall time between the two
+# readings less the 10 s in the menu, at 12.8 game minutes a second, plus half of the 128 minutes
+# a leaking menu would add.
+t_before=$(date +%s)
 before=$(clock_minutes "$(e2e_screenshot before-menu)")
 e2e_key Escape
 menu_wait_navigator 60
 sleep 10
 e2e_key Escape
 menu_wait_no_navigator 60
-after=$(clock_minutes "$(e2e_screenshot after-menu)")
+shot=$(e2e_screenshot after-menu)
+t_after=$(date +%s)
+after=$(clock_minutes "$shot")
 [ -n "$before" ] && [ -n "$after" ] || e2e_fail "clock unreadable around the menu ($before, $after)"
 elapsed=$(( (after - before + 1440) % 1440 ))
-e2e_log "clock $before -> $after min across 10 s in the menu"
-[ "$elapsed" -lt 90 ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768"
+bound=$(( (t_after - t_before + 1 - 10) * 768 / 60 + 64 ))
+e2e_log "clock $before -> $after min across 10 s in the menu ($((t_after - t_before)) s between readings, bound $bound)"
+[ "$bound" -lt 1400 ] || e2e_fail "too slow to judge: $((t_after - t_before)) s between the clock readings"
+[ "$elapsed" -le "$bound" ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768 (at most $bound)"
 # The tenth click goes back to x1; "World" returns to the map.
 speed_click
 wait_bar "x[1|lI]( |\$)" 60 speed-x1
