@@ -142,7 +142,7 @@ e2e_log "clock $before -> $after min across 10 s in the menu ($((t_after - t_bef
 [ "$elapsed" -le "$bound" ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768 (at most $bound)"
 # The tenth click goes back to x1; "World" returns to the map.
 speed_click
-wait_bar "x[1|lI]( |\$)" 60 speed-x1
+wait_bar "x[1|lI!]( |\$)" 60 speed-x1
 # "World" is the bar's last button: packed at the right end, 1rem padding, 1rem text.
 e2e_click 1241 28
 wait_bar "Main" 120 back-to-world
