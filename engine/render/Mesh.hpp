@@ -8,6 +8,8 @@
 
 namespace render {
 
+class InstancedMesh;
+
 class Mesh : public Node {
 public:
     Mesh() = default;
@@ -17,6 +19,12 @@ public:
     std::shared_ptr<Material> material;
     // Drawn after nodes with a lower order (within opaque and within transparent nodes).
     int renderOrder = 0;
+
+    // Non-null for a mesh that draws many copies of its geometry.
+    virtual const InstancedMesh* instanced() const { return nullptr; }
+    // What the mesh covers in its own frame (the geometry's bounds, or all the copies').
+    virtual Box3 localBox() const { return geometry ? geometry->boundingBox() : Box3{}; }
+    virtual Sphere localSphere() const { return geometry ? geometry->boundingSphere() : Sphere{}; }
 };
 
 } // namespace render

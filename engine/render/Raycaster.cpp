@@ -1,5 +1,7 @@
 #include "engine/render/Raycaster.hpp"
 
+#include "engine/render/InstancedMesh.hpp"
+
 #include "engine/render/MeshBvh.hpp"
 
 #include <glm/geometric.hpp>
@@ -49,6 +51,9 @@ bool raySphere(const Ray& r, glm::vec3 c, float radius) {
 
 void Raycaster::intersectMesh(Mesh& mesh, bool firstOnly, const std::function<void(const RayHit&)>& sink) const {
     const Geometry* g = mesh.geometry.get();
+    // Copies of an instanced mesh are not hit: nothing picks them, and testing each would cost a
+    // ray per copy.
+    if (mesh.instanced()) return;
     if (!g || g->topology != Topology::Triangles || g->triangleCount() == 0) return;
     const glm::mat4& world = mesh.worldMatrix();
     const bool tree = (g->hasBvh() || g->triangleCount() >= kBvhTriangles) && g->bvh().valid();

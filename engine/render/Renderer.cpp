@@ -7,7 +7,9 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/gl/FrameLights.hpp"
 #include "engine/render/gl/GpuResources.hpp"
+#include "engine/render/gl/InstanceBuffers.hpp"
 #include "engine/render/gl/MaterialPrograms.hpp"
+#include "engine/render/gl/PointLightChoice.hpp"
 #include "engine/render/gl/ShadowPass.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -37,6 +39,7 @@ struct Renderer::Impl {
     RendererDesc desc;
     RenderStats stats;
     gl::GpuResources resources{desc};
+    gl::InstanceBuffers instanceBuffers;
     gl::ShadowPass shadowPass;
     gl::MaterialPrograms programs;
     gl::VertexArray emptyVao;
@@ -68,7 +71,7 @@ struct Renderer::Impl {
     // The pixels a mesh can cover: its bounding box projected, with a pixel of margin for
     // rasterisation; the whole target when a corner lies behind the eye.
     static PixelRect screenBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
-        const Box3& box = m.geometry->boundingBox();
+        const Box3 box = m.localBox();
         if (box.empty) return {};
         const glm::mat4 toClip = viewProj * m.worldMatrix();
         glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
@@ -92,8 +95,13 @@ struct Renderer::Impl {
         const gl::GeometryGpu& gpu = resources.geometry(mesh.geometry);
         const GLenum mode = mesh.geometry->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
         const Frustum* cull = mesh.frustumCulled ? &frustum : nullptr;
-        const bool lookups = mesh.receiveShadow && gl::ShadowPass::underCasters(mesh.geometry->boundingBox(), mesh.worldMatrix(), lights);
+        const bool lookups = mesh.receiveShadow && gl::ShadowPass::underCasters(mesh.localBox(), mesh.worldMatrix(), lights);
         stats.shadowReceivers += lookups ? 1 : 0;
+        if (const InstancedMesh* copies = mesh.instanced()) {
+            useProgram(mesh, camera, lights, view, screen, lookups, true);
+            gl::drawInstances(gpu, instanceBuffers.instances(*copies), mode, stats);
+            return;
+        }
         if (lookups && cull && !gpu.chunks.empty()) {
             // Big receivers by chunk: only the chunks under casters pay for the lookups.
             auto under = [&](const gl::Chunk& c) { return gl::ShadowPass::underCasters(c.box, mesh.worldMatrix(), lights); };
@@ -107,10 +115,11 @@ struct Renderer::Impl {
         gl::drawGeometry(gpu, mode, mesh.worldMatrix(), cull, stats);
     }
 
-    void useProgram(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, bool lookups) {
+    void useProgram(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, bool lookups,
+                    bool instancing = false) {
         Material& mat = *mesh.material;
         const gl::OutputVariant out{screen && desc.toneMapping && mat.toneMapped, screen && desc.srgbOutput};
-        gl::Program& p = programs.select(mat, lights, out, lookups);
+        gl::Program& p = programs.select(mat, lights, out, lookups, instancing);
         p.use();
         glUniformMatrix4fv(p.location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(mesh.worldMatrix()));
         glUniformMatrix4fv(p.location("viewMatrix"), 1, GL_FALSE, glm::value_ptr(view));
@@ -146,11 +155,14 @@ struct Renderer::Impl {
         // a tenth of a second, and a world map's textures (hundreds of MB) must not outlive their
         // material by half a minute while the next view uploads its own.
         resources.collectGarbage();
+        instanceBuffers.collectGarbage();
         scene.updateMatrixWorld();
         if (!camera.parent()) camera.updateMatrixWorld();
         std::vector<Mesh*> meshes;
         FrameLights lights;
         collect(scene, meshes, lights);
+        stats.pointLights = std::uint32_t(lights.point.size());
+        gl::keepStrongestPointLights(lights.point, camera);
 
         GLint target = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
@@ -159,14 +171,14 @@ struct Renderer::Impl {
         glDepthFunc(GL_LEQUAL);
         glFrontFace(GL_CCW);
         profileBegin(desc.profile);
-        if (lights.shadows > 0) shadowPass.render(meshes, lights, resources, stats, frame);
+        if (lights.shadows > 0) shadowPass.render(meshes, lights, resources, instanceBuffers, stats, frame);
         profileEnd(desc.profile, FramePass::Shadow);
 
         const glm::mat4 view = camera.viewMatrix();
         const Frustum frustum(camera.projection() * view);
         std::vector<DrawItem> opaque, transparent;
         for (Mesh* m : meshes) {
-            if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) {
+            if (m->frustumCulled && !frustum.intersects(m->localSphere(), m->worldMatrix())) {
                 ++stats.meshesCulled;
                 continue;
             }
@@ -210,6 +222,7 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         // A light that is gone (or no longer casts) gives its map back.
         shadowPass.releaseUnused(frame);
+        stats.programs = std::uint32_t(programs.size());
         stats.shadowMapsHeld = std::uint32_t(shadowPass.held());
         stats.texturesHeld = std::uint32_t(resources.texturesHeld());
         stats.geometriesHeld = std::uint32_t(resources.geometriesHeld());
@@ -226,7 +239,10 @@ Renderer::~Renderer() = default;
 
 RendererDesc& Renderer::settings() { return impl_->desc; }
 const RenderStats& Renderer::stats() const { return impl_->stats; }
-void Renderer::collectGarbage() { impl_->resources.collectGarbage(); }
+void Renderer::collectGarbage() {
+    impl_->resources.collectGarbage();
+    impl_->instanceBuffers.collectGarbage();
+}
 
 void Renderer::render(Scene& scene, Camera& camera, int width, int height) {
     impl_->renderScene(scene, camera, true, width, height);

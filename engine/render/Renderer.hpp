@@ -44,6 +44,10 @@ struct RenderStats {
     std::uint32_t texturesHeld = 0;     // GPU copies kept after this frame
     std::uint32_t geometriesHeld = 0;
     std::uint32_t shadowReceivers = 0;  // meshes drawn with shadow lookups (casters over them)
+    // Point lights in the scene; at most a fixed number of them (those lighting the middle of the
+    // view most) light the frame, so any number shares one shader program.
+    std::uint32_t pointLights = 0;
+    std::uint32_t programs = 0;  // material programs built so far
     // The pixels of the target that the meshes drawn can cover (their bounding boxes on screen);
     // the rest holds the clear colour. The whole target when that cannot be bounded.
     PixelRect covered;

@@ -8,6 +8,8 @@
 #include "src/game/entities/Factories.hpp"
 #include "src/game/entities/SiteLists.hpp"
 #include "src/game/entities/Worlds.hpp"
+#include "src/game/entities/npc/NPCList.hpp"
+#include "src/game/entities/npc/appearance/NPCAppearance.hpp"
 #include "state/Stores.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,46 @@ TEST_F(AppearancesTest, EntitiesAreHiddenOnTheirFirstFrameAndShownFromTheSecondI
     view.runFrameUpdates(1.0 / 60);
     EXPECT_TRUE(at(0).visible);
     EXPECT_FALSE(at(5000).visible) << "far beyond the widened view";
+}
+
+TEST_F(AppearancesTest, NPCBodiesAreOneCopyPerVisibleNPCEachFrame) {
+    state::stores().region.setRegionId("dev");
+    auto camera = std::make_shared<render::OrthographicCamera>(render::OrthographicCameraDesc{-160, 120, 120, -120, -100, 100, 1});
+    camera->position = {0, 10, 0};
+    camera->lookAt({0, 0, 0});
+    camera->updateProjectionMatrix();
+    auto keep = view.setDefaultCamera(camera);
+    NPCBodies bodies(entities);
+    NPCList npcs(NPCListDesc{.appearance = [&](const std::shared_ptr<NPCEntity>& npc) {
+        return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entities, bodies, npc));
+    }});
+    createNPC({.region = "dev", .position = {10, 0, -20}, .rotation = {0, 1.5, 0}});
+    createNPC({.region = "dev", .position = {-30, 0, 5}});
+    createNPC({.region = "dev", .position = {-30, 0, 5}});   // on the same spot: drawn over by the one before
+    createNPC({.region = "dev", .position = {-30, 0, 5}, .rotation = {0, 0.5, 0}});  // same spot, turned: seen
+    createNPC({.region = "dev", .position = {5000, 0, 0}});  // far beyond the widened view
+    createNPC({.region = "dev2", .position = {0, 0, 0}});    // of another region: no appearance
+    npcs.rebuild();
+    ASSERT_EQ(npcs.size(), 6u);
+    view.runFrameUpdates(1.0 / 60);
+    for (int frame = 0; frame < 2; ++frame) {
+        view.runFrameUpdates(1.0 / 60);
+        ASSERT_EQ(bodies.mesh().count(), 3u) << "frame " << frame << ": each visible body once, never accumulated";
+    }
+    bool turned = false;
+    for (const glm::mat4& m : bodies.mesh().matrices()) {
+        const glm::vec3 centre(m[3]);
+        EXPECT_EQ(centre.y, NPCAppearance::kLift) << "the body stands on the ground";
+        EXPECT_TRUE(centre.x == 10 || centre.x == -30) << centre.x;
+        // 0.5 units wide: the box's 0.8 m by METER, turned (about y) or not.
+        EXPECT_NEAR(glm::length(glm::vec3(m[0])), 0.5f, 1e-6f);
+        turned = turned || std::abs(m[0][0] - 0.5f) > 1e-3f;
+    }
+    EXPECT_TRUE(turned) << "the NPC's rotation turns its body";
+    OriginalCampaign::clearWorlds();
+    npcs.rebuild();
+    view.runFrameUpdates(1.0 / 60);
+    EXPECT_EQ(bodies.mesh().count(), 0u);
 }
 
 TEST_F(AppearancesTest, CampaignStartsOnceAndClearsItsWorldsAtTheEnd) {

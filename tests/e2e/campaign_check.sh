@@ -66,15 +66,26 @@ wait_labels() {
   while e2e_before $deadline; do
     shot=$(e2e_screenshot region-labels)
     convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
-    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qiE "hunger|thirst|fatigue" && return 0
+    # Any of a label's words: the citizens stand at random and a label may reach past the view's edge.
+    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qiE "hunger|thirst|fatigue|wealth|SAT" && return 0
     sleep 0.5
   done
   e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"
 }
+# The speed button keeps its place at the bar's right end (its label only grows leftwards a few
+# pixels): found once by its text, then clicked where it was found, so an OCR slip on a later label
+# (a "1" read as "l" or "|" beside the clock) cannot lose it.
+SPEED_AT=""
 speed_click() {
-  local at
-  at=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+') || e2e_fail "no speed button"
-  e2e_click ${at% *} ${at#* }
+  if [ -z "$SPEED_AT" ]; then
+    local deadline=$((SECONDS + 60))
+    until SPEED_AT=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+'); do
+      [ $SECONDS -lt $deadline ] || e2e_fail "no speed button"
+      sleep 0.5
+    done
+    e2e_log "speed button at $SPEED_AT"
+  fi
+  e2e_click ${SPEED_AT% *} ${SPEED_AT#* }
 }
 begin_journey() {
   # The card shows the button's top edge only: scroll it into view.
@@ -110,21 +121,30 @@ for want in x2 x4 x8 x32 x64 x128 x256 x512 x768; do
   speed_click
   wait_bar "$want( |\$)" 60 "speed-$want"
 done
-# Ten seconds in the menu at x768 would be two game hours; only the frames shown may count.
+# Ten seconds in the menu at x768 would be two game hours; only the frames shown may count. The
+# time the campaign is on screen around the visit (the screenshots, the menu opening and closing)
+# does count, and on a loaded machine it is long: the bound is the wall time between the two
+# readings less the 10 s in the menu, at 12.8 game minutes a second, plus half of the 128 minutes
+# a leaking menu would add.
+t_before=$(date +%s)
 before=$(clock_minutes "$(e2e_screenshot before-menu)")
 e2e_key Escape
 menu_wait_navigator 60
 sleep 10
 e2e_key Escape
 menu_wait_no_navigator 60
-after=$(clock_minutes "$(e2e_screenshot after-menu)")
+shot=$(e2e_screenshot after-menu)
+t_after=$(date +%s)
+after=$(clock_minutes "$shot")
 [ -n "$before" ] && [ -n "$after" ] || e2e_fail "clock unreadable around the menu ($before, $after)"
 elapsed=$(( (after - before + 1440) % 1440 ))
-e2e_log "clock $before -> $after min across 10 s in the menu"
-[ "$elapsed" -lt 90 ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768"
+bound=$(( (t_after - t_before + 1 - 10) * 768 / 60 + 64 ))
+e2e_log "clock $before -> $after min across 10 s in the menu ($((t_after - t_before)) s between readings, bound $bound)"
+[ "$bound" -lt 1400 ] || e2e_fail "too slow to judge: $((t_after - t_before)) s between the clock readings"
+[ "$elapsed" -le "$bound" ] || e2e_fail "the clock moved $elapsed game minutes across a 10 s menu visit at x768 (at most $bound)"
 # The tenth click goes back to x1; "World" returns to the map.
 speed_click
-wait_bar "x[1|lI]( |\$)" 60 speed-x1
+wait_bar "x[1|lI!]( |\$)" 60 speed-x1
 # "World" is the bar's last button: packed at the right end, 1rem padding, 1rem text.
 e2e_click 1241 28
 wait_bar "Main" 120 back-to-world

@@ -1,11 +1,13 @@
 #include "engine/render/gl/MaterialPrograms.hpp"
 
+#include "engine/render/gl/PointLightChoice.hpp"
 #include "engine/render/text/TextMaterial.hpp"
 #include "engine/render/text/TextShaders.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string_view>
@@ -62,6 +64,7 @@ StandardVariant standardVariant(const StandardMaterial& s, const ProgramKey& key
     v.doubleSided = key.doubleSided;
     v.backSide = key.backSide;
     v.vertexColors = key.vertexColors;
+    v.instancing = key.instancing;
     v.hookDeclarations = s.hooks.declarations;
     v.hookDiffuse = s.hooks.diffuseColor;
     v.hookNormal = s.hooks.normal;
@@ -75,7 +78,7 @@ std::size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
     const int counts[] = {k.lights.directional, k.lights.shadows, k.lights.point, k.lights.hemisphere};
     for (int c : counts) combine(h, std::size_t(c));
     const bool flags[] = {k.toneMapping, k.srgb, k.map, k.normalMap, k.aoMap, k.emissiveMap, k.aoInNormalAlpha,
-                          k.flatShading, k.doubleSided, k.backSide, k.vertexColors};
+                          k.flatShading, k.doubleSided, k.backSide, k.vertexColors, k.instancing};
     std::size_t bits = 0;
     for (bool f : flags) bits = (bits << 1) | std::size_t(f);
     combine(h, bits);
@@ -93,17 +96,19 @@ std::size_t hashHooks(const ShaderHooks& hooks) {
 }
 
 Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights, const OutputVariant& out,
-                                  bool receiveShadow) {
+                                  bool receiveShadow, bool instancing) {
     ProgramKey key;
     key.kind = mat.kind();
+    key.instancing = instancing;
     key.toneMapping = out.toneMapping;
     key.srgb = out.srgb;
     switch (mat.kind()) {
     case MaterialKind::Standard: {
         const auto& s = static_cast<const StandardMaterial&>(mat);
         // Meshes that receive no shadow get a shader without the shadow lookups.
-        key.lights = {int(lights.directional.size()), receiveShadow ? lights.shadows : 0, int(lights.point.size()),
-                      int(lights.hemisphere.size())};
+        // Point lights take the fixed slots whatever their number: one program with and one without.
+        key.lights = {int(lights.directional.size()), receiveShadow ? lights.shadows : 0,
+                      lights.point.empty() ? 0 : int(kMaxPointLights), int(lights.hemisphere.size())};
         key.map = bool(s.map);
         key.normalMap = bool(s.normalMap);
         key.aoInNormalAlpha = s.aoInNormalAlpha && s.normalMap;
@@ -146,7 +151,10 @@ Program& MaterialPrograms::build(const ProgramKey& key, const Material& mat, con
     case MaterialKind::Sky: p = std::make_unique<Program>(skyVertex(), skyFragment(out)); break;
     case MaterialKind::Text: p = std::make_unique<Program>(textVertex(), textFragment(out)); break;
     case MaterialKind::Basic:
-    case MaterialKind::Line: p = std::make_unique<Program>(basicVertex(), basicFragment(key.map, key.vertexColors, out)); break;
+    case MaterialKind::Line:
+        p = std::make_unique<Program>(basicVertex(key.instancing, key.vertexColors),
+                                      basicFragment(key.map, key.vertexColors || key.instancing, out));
+        break;
     }
     if (!p->valid()) {
         const std::string& label = mat.kind() == MaterialKind::Standard ? static_cast<const StandardMaterial&>(mat).hooks.key : "";
@@ -193,7 +201,9 @@ void MaterialPrograms::setLightUniforms(Program& p, const FrameLights& lights, c
             glUniform1i(p.location(plain("directionalShadowMap", i)), kShadowUnit + int(i));
         }
     }
-    for (std::size_t i = 0; i < lights.point.size(); ++i) {
+    const std::size_t points = std::min(lights.point.size(), kMaxPointLights);
+    glUniform1i(p.location("pointLightCount"), int(points));
+    for (std::size_t i = 0; i < points; ++i) {
         const PointLight* l = lights.point[i];
         const glm::vec3 pos = glm::vec3(view * glm::vec4(l->worldPosition(), 1));
         glUniform3fv(p.location(nm("pointLightPosition", i)), 1, glm::value_ptr(pos));

@@ -23,6 +23,7 @@ struct ProgramKey {
     LightCounts lights;  // standard materials only
     bool map = false, normalMap = false, aoMap = false, emissiveMap = false, aoInNormalAlpha = false;
     bool flatShading = false, doubleSided = false, backSide = false, vertexColors = false;
+    bool instancing = false;
     std::size_t hooks = 0;
 
     bool operator==(const ProgramKey&) const = default;
@@ -37,9 +38,10 @@ std::size_t hashHooks(const ShaderHooks& hooks);
 
 class MaterialPrograms {
 public:
-    // The program to draw `mat` with (`receiveShadow`: with the shadow lookups); the fallback when
-    // the material's own program does not build.
-    Program& select(const Material& mat, const FrameLights& lights, const OutputVariant& out, bool receiveShadow);
+    // The program to draw `mat` with (`receiveShadow`: with the shadow lookups; `instancing`: for
+    // an InstancedMesh); the fallback when the material's own program does not build.
+    Program& select(const Material& mat, const FrameLights& lights, const OutputVariant& out, bool receiveShadow,
+                    bool instancing = false);
     // Sets the material's own uniforms and textures on `p` (in use).
     void setMaterialUniforms(Program& p, const Material& mat, GpuResources& gpu) const;
     // Sets the lights of the frame on `p` (in use); `view` is the camera's view matrix.
@@ -47,6 +49,8 @@ public:
     // The flat colour the fallback program draws (linear, written as is).
     static constexpr float kFallbackColor[3] = {1.0f, 0.0f, 1.0f};
     bool isFallback(const Program& p) const { return &p == fallback_.get(); }
+    // Programs built (or tried) so far, one per distinct key.
+    std::size_t size() const { return programs_.size(); }
 
 private:
     Program& build(const ProgramKey& key, const Material& mat, const OutputVariant& out);

@@ -1,5 +1,7 @@
 #include "engine/render/gl/Program.hpp"
 
+#include "engine/render/gl/Shaders.hpp"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -48,6 +50,8 @@ Program::Program(const std::string& vertex, const std::string& fragment) {
     glBindAttribLocation(p.get(), 1, "normal");
     glBindAttribLocation(p.get(), 2, "uv");
     glBindAttribLocation(p.get(), 3, "color");
+    glBindAttribLocation(p.get(), kInstanceMatrixLocation, "instanceMatrix");
+    glBindAttribLocation(p.get(), kInstanceColorLocation, "instanceColor");
     glLinkProgram(p.get());
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -39,12 +39,25 @@ std::string outputCode(const OutputVariant& out) {
     return s;
 }
 
+// Per-copy attributes and the model matrix of the vertex: the node's times the copy's.
+const char* kInstancing = R"(
+#ifdef USE_INSTANCING
+in mat4 instanceMatrix;
+in vec3 instanceColor;
+#define MODEL_MATRIX (modelMatrix * instanceMatrix)
+#else
+#define MODEL_MATRIX modelMatrix
+#endif
+)";
+
+std::string instancingDefine(bool instancing) { return instancing ? "#define USE_INSTANCING\n" : ""; }
+
 } // namespace
 
 std::string outputFunctions() { return kOutputFunctions; }
 
 std::string standardVertex(const StandardVariant& v) {
-    std::string s = kHeader + defines(v.lights);
+    std::string s = kHeader + defines(v.lights) + instancingDefine(v.instancing) + kInstancing;
     s += R"(
 in vec3 position;
 in vec3 normal;
@@ -59,21 +72,29 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorldPosition;
 out vec3 vColor;
+out vec3 vInstanceColor;
 #if NUM_DIR_SHADOWS > 0
 uniform mat4 directionalShadowMatrix[NUM_DIR_SHADOWS];
 uniform float directionalShadowNormalBias[NUM_DIR_SHADOWS];
 out vec4 vDirectionalShadowCoord[NUM_DIR_SHADOWS];
 #endif
 void main() {
-    vec4 world = modelMatrix * vec4(position, 1.0);
+    mat4 model = MODEL_MATRIX;
+    vec4 world = model * vec4(position, 1.0);
     vWorldPosition = world.xyz;
     vec4 viewPos = viewMatrix * world;
     vViewPosition = viewPos.xyz;
+#ifdef USE_INSTANCING
+    vNormal = normalize(normalMatrix * (transpose(inverse(mat3(instanceMatrix))) * normal));
+    vInstanceColor = instanceColor;
+#else
     vNormal = normalize(normalMatrix * normal);
+    vInstanceColor = vec3(1.0);
+#endif
     vUv = uv;
     vColor = color;
 #if NUM_DIR_SHADOWS > 0
-    vec3 worldNormal = normalize(mat3(modelMatrix) * normal);
+    vec3 worldNormal = normalize(mat3(model) * normal);
     for (int i = 0; i < NUM_DIR_SHADOWS; ++i)
         vDirectionalShadowCoord[i] = directionalShadowMatrix[i] * vec4(world.xyz + worldNormal * directionalShadowNormalBias[i], 1.0);
 #endif
@@ -84,7 +105,7 @@ void main() {
 }
 
 std::string standardFragment(const StandardVariant& v, const OutputVariant& out) {
-    std::string s = kHeader + defines(v.lights);
+    std::string s = kHeader + defines(v.lights) + instancingDefine(v.instancing);
     if (v.map) s += "#define USE_MAP\n";
     if (v.normalMap) s += "#define USE_NORMALMAP\n";
     if (v.aoMap) s += "#define USE_AOMAP\n";
@@ -103,6 +124,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorldPosition;
 in vec3 vColor;
+in vec3 vInstanceColor;
 out vec4 fragColor;
 uniform mat4 viewMatrix;
 uniform bool isOrthographic;
@@ -130,6 +152,8 @@ uniform vec3 directionalLightDirection[NUM_DIR_LIGHTS];
 uniform vec3 directionalLightColor[NUM_DIR_LIGHTS];
 #endif
 #if NUM_POINT_LIGHTS > 0
+// NUM_POINT_LIGHTS slots, of which the first pointLightCount are lit this frame.
+uniform int pointLightCount;
 uniform vec3 pointLightPosition[NUM_POINT_LIGHTS];
 uniform vec3 pointLightColor[NUM_POINT_LIGHTS];
 uniform float pointLightDistance[NUM_POINT_LIGHTS];
@@ -218,6 +242,9 @@ void main() {
 #ifdef USE_COLOR
     diffuseColor.rgb *= vColor;
 #endif
+#ifdef USE_INSTANCING
+    diffuseColor.rgb *= vInstanceColor;
+#endif
 )";
     s += v.hookDiffuse;
     s += R"(
@@ -277,6 +304,7 @@ void main() {
 #endif
 #if NUM_POINT_LIGHTS > 0
     for (int i = 0; i < NUM_POINT_LIGHTS; ++i) {
+        if (i >= pointLightCount) break;
         vec3 toLight = pointLightPosition[i] - vViewPosition;
         float d = length(toLight);
         vec3 L = normalize(toLight);
@@ -312,8 +340,8 @@ void main() {
     return s;
 }
 
-std::string basicVertex() {
-    return std::string(kHeader) + R"(
+std::string basicVertex(bool instancing, bool vertexColors) {
+    return std::string(kHeader) + (vertexColors ? "#define USE_COLOR\n" : "") + instancingDefine(instancing) + kInstancing + R"(
 in vec3 position;
 in vec2 uv;
 in vec3 color;
@@ -324,8 +352,14 @@ out vec2 vUv;
 out vec3 vColor;
 void main() {
     vUv = uv;
+#if defined(USE_INSTANCING) && defined(USE_COLOR)
+    vColor = color * instanceColor;
+#elif defined(USE_INSTANCING)
+    vColor = instanceColor;
+#else
     vColor = color;
-    gl_Position = projectionMatrix * viewMatrix * modelMatrix * vec4(position, 1.0);
+#endif
+    gl_Position = projectionMatrix * viewMatrix * MODEL_MATRIX * vec4(position, 1.0);
 }
 )";
 }
@@ -333,6 +367,7 @@ void main() {
 std::string basicFragment(bool map, bool vertexColors, const OutputVariant& out) {
     std::string s = kHeader;
     if (map) s += "#define USE_MAP\n";
+    // Per-copy colours reach the fragment as the vertex colour.
     if (vertexColors) s += "#define USE_COLOR\n";
     s += kOutputFunctions;
     s += R"(
@@ -458,12 +493,12 @@ void main() {
     return s;
 }
 
-std::string depthVertex() {
-    return std::string(kHeader) + R"(
+std::string depthVertex(bool instancing) {
+    return std::string(kHeader) + instancingDefine(instancing) + kInstancing + R"(
 in vec3 position;
 uniform mat4 modelMatrix;
 uniform mat4 viewProjection;
-void main() { gl_Position = viewProjection * modelMatrix * vec4(position, 1.0); }
+void main() { gl_Position = viewProjection * MODEL_MATRIX * vec4(position, 1.0); }
 )";
 }
 

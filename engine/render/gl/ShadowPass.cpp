@@ -15,7 +15,7 @@ namespace {
 
 // The texels of a shadow map that a caster's bounding sphere can cover, with a texel of margin.
 TexelRect texelBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
-    const Sphere& s = m.geometry->boundingSphere();
+    const Sphere s = m.localSphere();
     if (s.radius < 0) return {};
     const glm::mat4& world = m.worldMatrix();
     const glm::vec3 c = glm::vec3(world * glm::vec4(s.center, 1));
@@ -94,10 +94,11 @@ bool ShadowPass::underCasters(const Box3& box, const glm::mat4& toWorld, const F
     return false;
 }
 
-void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, RenderStats& stats,
-                        std::uint64_t frame) {
+void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, InstanceBuffers& instances,
+                        RenderStats& stats, std::uint64_t frame) {
     const render::FramebufferScope restore;
     if (!depthProgram_) depthProgram_ = std::make_unique<Program>(depthVertex(), depthFragment());
+    if (!instancedDepthProgram_) instancedDepthProgram_ = std::make_unique<Program>(depthVertex(true), depthFragment());
     for (int i = 0; i < lights.shadows; ++i) {
         auto& entry = lights.directional[std::size_t(i)];
         DirectionalLight& light = *entry.light;
@@ -119,7 +120,7 @@ void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, G
         TexelRect drawn;
         for (Mesh* m : meshes) {
             if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
-            if (m->frustumCulled && !frustum.intersects(m->geometry->boundingSphere(), m->worldMatrix())) continue;
+            if (m->frustumCulled && !frustum.intersects(m->localSphere(), m->worldMatrix())) continue;
             casters.push_back(m);
             drawn.unite(texelBounds(*m, viewProj, sm.width, sm.height));
         }
@@ -134,13 +135,23 @@ void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, G
             glDisable(GL_SCISSOR_TEST);
         }
         sm.dirty = drawn;
-        depthProgram_->use();
-        glUniformMatrix4fv(depthProgram_->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        for (Program* p : {depthProgram_.get(), instancedDepthProgram_.get()}) {
+            p->use();
+            glUniformMatrix4fv(p->location("viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        }
+        Program* current = nullptr;
         for (Mesh* m : casters) {
+            const InstancedMesh* copies = m->instanced();
+            Program* p = copies ? instancedDepthProgram_.get() : depthProgram_.get();
+            if (p != current) {
+                p->use();
+                current = p;
+            }
             setCulling(m->material->side, true);
-            glUniformMatrix4fv(depthProgram_->location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(m->worldMatrix()));
-            drawGeometry(gpu.geometry(m->geometry), GL_TRIANGLES, m->worldMatrix(), m->frustumCulled ? &frustum : nullptr,
-                     stats);
+            glUniformMatrix4fv(p->location("modelMatrix"), 1, GL_FALSE, glm::value_ptr(m->worldMatrix()));
+            if (copies) drawInstances(gpu.geometry(m->geometry), instances.instances(*copies), GL_TRIANGLES, stats);
+            else drawGeometry(gpu.geometry(m->geometry), GL_TRIANGLES, m->worldMatrix(), m->frustumCulled ? &frustum : nullptr,
+                              stats);
         }
     }
 }

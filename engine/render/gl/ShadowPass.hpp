@@ -4,6 +4,7 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/gl/FrameLights.hpp"
 #include "engine/render/gl/GpuResources.hpp"
+#include "engine/render/gl/InstanceBuffers.hpp"
 #include "engine/render/gl/Program.hpp"
 
 #include <memory>
@@ -16,8 +17,8 @@ class ShadowPass {
 public:
     // Fills the maps of the first `lights.shadows` directional lights (and their shadow matrices)
     // from `meshes`. Restores the framebuffer bound on entry.
-    void render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, RenderStats& stats,
-                std::uint64_t frame);
+    void render(const std::vector<Mesh*>& meshes, FrameLights& lights, GpuResources& gpu, InstanceBuffers& instances,
+                RenderStats& stats, std::uint64_t frame);
     // Gives back the maps of lights not drawn for two frames (4096 x 4096 maps are big).
     void releaseUnused(std::uint64_t frame);
     std::size_t held() const { return maps_.size(); }
@@ -32,7 +33,7 @@ private:
     ShadowMap& mapFor(const DirectionalLight& light, std::uint64_t frame);
 
     std::unordered_map<const DirectionalLight*, ShadowMap> maps_;
-    std::unique_ptr<Program> depthProgram_;
+    std::unique_ptr<Program> depthProgram_, instancedDepthProgram_;
 };
 
 } // namespace render::gl

@@ -52,8 +52,9 @@ CloseUpCampaign::CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader
       controls_(view),
       terrain_(view, loader, MeshTerrainParams{.size = 1024, .packageTexture = packageTextures(packages)}),
       entityView_(view, &loader, entities_.get()),
+      npcBodies_(entityView_),
       npcs_(NPCListDesc{.appearance = [this](const std::shared_ptr<NPCEntity>& npc) {
-          return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npc));
+          return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npcBodies_, npc));
       }}),
       resources_(entityView_, &resourceSource),
       dwellings_(entityView_, &dwellingSource),

@@ -12,6 +12,7 @@
 #include "src/common/terrains/MeshTerrain.hpp"
 #include "src/common/interfaces/CampaignInterface.hpp"
 #include "src/game/entities/EntityView.hpp"
+#include "src/game/entities/npc/appearance/NPCBodies.hpp"
 #include "src/game/entities/SiteLists.hpp"
 #include "src/game/entities/npc/NPCList.hpp"
 #include "src/game/scenes/EntityPlacementTool.hpp"
@@ -55,6 +56,7 @@ private:
     MeshTerrain terrain_;
     std::shared_ptr<render::Node> entities_ = std::make_shared<render::Node>();
     EntityView entityView_;
+    NPCBodies npcBodies_;  // before the NPCs: its frame update runs before theirs
     NPCList npcs_;
     ResourceList resources_;
     DwellingList dwellings_;

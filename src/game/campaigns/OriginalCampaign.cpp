@@ -53,6 +53,7 @@ OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
     : desc_(desc),
       root_(std::make_shared<render::Node>()),
       entityView_(*desc.view, desc.loader, root_.get()),
+      npcBodies_(entityView_),
       interface_(desc.barBackground) {
     root_->name = "OriginalCampaign";
     root_->visible = false;
@@ -61,7 +62,7 @@ OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
     spdlog::info("Campaign \"original\" started: {} NPCs, {} sites, {} workshops", NPCWorld().size(),
                  SiteWorld().size(), WorkshopWorld().size());
     npcs_ = std::make_unique<NPCList>(NPCListDesc{.appearance = [this](const std::shared_ptr<NPCEntity>& npc) {
-        return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npc));
+        return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npcBodies_, npc));
     }});
     dwellings_ = std::make_unique<DwellingList>(entityView_, &dwellingSource);
     workshops_ = std::make_unique<WorkshopList>(entityView_, &workshopSource);

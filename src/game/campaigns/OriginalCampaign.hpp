@@ -6,6 +6,7 @@
 // The interface over it is CampaignInterface.
 #include "src/common/interfaces/CampaignInterface.hpp"
 #include "src/game/entities/EntityView.hpp"
+#include "src/game/entities/npc/appearance/NPCBodies.hpp"
 #include "src/game/entities/SiteLists.hpp"
 #include "src/game/entities/npc/NPCList.hpp"
 #include "src/game/scenes/RegionScene.hpp"
@@ -52,6 +53,7 @@ private:
     // Everything the campaign draws, hidden while the loading scene stands in for it.
     std::shared_ptr<render::Node> root_;
     EntityView entityView_;
+    NPCBodies npcBodies_;  // before the NPCs: its frame update runs before theirs
     std::unique_ptr<NPCList> npcs_;
     std::unique_ptr<DwellingList> dwellings_;
     std::unique_ptr<WorkshopList> workshops_;

@@ -1,0 +1,201 @@
+// The original campaign on the software renderer at 1280 x 720, as the player sees it (the 3D view;
+// the bars drawn over it are not counted):
+// - one frame of region "dev" with a crowd of living, walking NPCs: the simulation's due ticks,
+//   the walking, the visibility tests and the drawing, SMAA off and on;
+// - the simulation at x768 while the region is drawn without pause: the ticks it keeps per second;
+// - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on.
+// The crowd is held alive by an action of zero strength for every need and desire (no stat
+// drifts, so nobody starves, even at x768); the NPCs still decide and walk to the workshops.
+// Run: build/bench/campaign/bench_campaign
+// Frame times are wall-clock; the CPU column counts every thread of the process (the software
+// renderer's too). `npcs` beside each figure is the number of NPCs alive at its end.
+#include "engine/core/Clock.hpp"
+#include "engine/core/EventLoop.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/render/headless/HeadlessContext.hpp"
+#include "host/assettable/AssetTable.hpp"
+#include "src/game/campaigns/OriginalCampaign.hpp"
+#include "src/game/entities/Factories.hpp"
+#include "src/game/entities/Worlds.hpp"
+#include "state/Stores.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Services {
+    render::HeadlessContext context{kWidth, kHeight};
+    core::SteadyClock clock;
+    core::EventLoop loop{clock};
+    assets::AssetLoader loader{host::AssetTable::instance(), loop};
+
+    // Lets the scene's models and textures land (the loading scene stands in until then).
+    void settle(game::RenderCanvas& view, const game::OriginalCampaign& campaign) {
+        for (int i = 0; i < 1200 && !campaign.ready(); ++i) {
+            loader.waitForWorkers();
+            loop.runDue();
+            view.runFrameUpdates(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+Services& services() {
+    static Services s;
+    return s;
+}
+
+// An action naming every need and desire with strength 0: the stats hold still.
+game::Action stillAction() {
+    game::Action a;
+    for (auto name : game::NeedNames::kNames) a.effects.push_back({std::string(name), 0});
+    for (auto name : game::DesireNames::kNames) a.effects.push_back({std::string(name), 0});
+    return a;
+}
+
+// The campaign started with no NPCs of its own, then `count` held NPCs placed as its own are
+// (whole coordinates from -8 to 7 in x and z of region "dev").
+struct Crowd {
+    game::RenderCanvas view;
+    std::unique_ptr<game::OriginalCampaign> campaign;
+
+    Crowd(int count, const char* region, bool smaa, double multiplier) {
+        state::resetStores();
+        state::stores().settings.setDebug(false);
+        state::stores().settings.setDebugUnits(0);
+        state::stores().settings.setSmaa(smaa);
+        state::stores().time.setTimeMultiplier(multiplier);
+        game::OriginalCampaign::clearWorlds();
+        core::seedRandom(5);
+        auto& s = services();
+        campaign = std::make_unique<game::OriginalCampaign>(game::OriginalCampaignDesc{.view = &view, .loader = &s.loader});
+        const game::Action still = stillAction();
+        for (int i = 0; i < count; ++i) {
+            const double x = std::floor(core::random() * 16) - 8, z = std::floor(core::random() * 16) - 8;
+            game::createNPC({.region = "dev", .position = {x, 0, z}, .action = still});
+        }
+        state::stores().region.setRegionId(region);
+        campaign->npcs().rebuild();
+        s.loop.runDue();
+        s.settle(view, *campaign);
+    }
+    ~Crowd() {
+        campaign.reset();
+        game::OriginalCampaign::clearWorlds();
+    }
+    // Shader compilation, the big textures' uploads and the first shadow maps are not frame time:
+    // frames until one costs less than half the one before it did, at most 30.
+    void warmUp() {
+        double last = 1e9;
+        for (int i = 0; i < 30; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (i >= 3 && ms > last * 0.5) break;
+            last = ms;
+        }
+    }
+    // One displayed frame as the host runs it: the due timers, then the view's updates and drawing.
+    void frame() {
+        auto& s = services();
+        s.loop.runDue();
+        s.context.bindScreen();
+        view.frame(1.0 / 60, {kWidth, kHeight, 1});
+        s.context.finish();
+    }
+};
+
+void report(benchmark::State& state, Crowd& crowd) {
+    state.counters["npcs"] = double(game::NPCWorld().size());
+    if (auto* r = crowd.view.renderer()) {
+        state.counters["drawCalls"] = double(r->stats().drawCalls);
+        state.counters["triangles"] = double(r->stats().triangles);
+        state.counters["pointLights"] = double(r->stats().pointLights);
+    }
+}
+
+void BM_RegionDevFrame(benchmark::State& state) {
+    Crowd crowd(int(state.range(0)), "dev", state.range(1) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("region \"dev\" did not load");
+        return;
+    }
+    crowd.warmUp();
+    for (auto _ : state) crowd.frame();
+    report(state, crowd);
+}
+BENCHMARK(BM_RegionDevFrame)
+    ->ArgNames({"npcs", "smaa"})
+    ->ArgsProduct({{0, 8192}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// One wall-clock second per iteration of region "dev" drawn frame after frame at x768, where every
+// NPC ticks each millisecond. One NPC without the action, whose only drifting need rises by 1e-6 a
+// tick, counts the needs ticks done: 1000 a second means the simulation keeps up.
+void BM_RegionDevSimulationAtX768(benchmark::State& state) {
+    Crowd crowd(int(state.range(0)) - 1, "dev", false, 768);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("region \"dev\" did not load");
+        return;
+    }
+    auto probe = game::createNPC({.region = "dev", .position = {0, 0, 0}});
+    probe->needs = game::Needs{};
+    probe->desires = game::Desires{};
+    probe->satisfaction = {0, 1};
+    probe->health = {0, 1};
+    probe->age = {0, 0};
+    probe->needs[0] = {1e-6, 0};
+    crowd.campaign->npcs().rebuild();
+    crowd.warmUp();
+    double ticks = 0, frames = 0, seconds = 0;
+    for (auto _ : state) {
+        const double before = probe->needs[0].current;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1)) {
+            crowd.frame();
+            ++frames;
+        }
+        // The last frame ends past the second: count over the time actually taken.
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticks += (probe->needs[0].current - before) / 1e-6;
+    }
+    state.counters["ticks_per_s"] = ticks / seconds;
+    state.counters["frames_per_s"] = frames / seconds;
+    report(state, crowd);
+}
+BENCHMARK(BM_RegionDevSimulationAtX768)
+    ->ArgName("npcs")
+    ->Arg(8192)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_WorldMapFrame(benchmark::State& state) {
+    Crowd crowd(int(state.range(0)), "", state.range(1) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("the world map did not load");
+        return;
+    }
+    crowd.warmUp();
+    for (auto _ : state) crowd.frame();
+    report(state, crowd);
+}
+BENCHMARK(BM_WorldMapFrame)
+    ->ArgNames({"npcs", "smaa"})
+    ->ArgsProduct({{6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
