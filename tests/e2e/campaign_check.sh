@@ -80,7 +80,7 @@ speed_click() {
   if [ -z "$SPEED_AT" ]; then
     local deadline=$((SECONDS + 60))
     until SPEED_AT=$(bar_word_at "$(e2e_screenshot speed)" 'x[0-9|lI]+'); do
-      [ $SECONDS -lt $deadline ] || e2e_fail "no speed button"
+      e2e_before $deadline || e2e_fail "no speed button"
       sleep 0.5
     done
     e2e_log "speed button at $SPEED_AT"
