@@ -40,8 +40,18 @@ e2e_log "menu peak $loud"
 # Both volumes to 0: the loops go on, silently.
 e2e_key 2
 menu_wait_word "Audio" 30 settings >/dev/null
-menu_scroll_card 1  # brings the second bar inside the card
-sleep 2
+# One wheel step brings the second bar inside the card. The music value ("25", the only one on
+# screen) moves up with it: wait until it has moved and come to rest, so the bars are pressed where
+# they are (a slow frame may show the scroll seconds after the wheel).
+read -r _ music_top _ < <(menu_wait_word_rests "25" 30 sliders-before) || e2e_fail "no music volume value"
+menu_scroll_card 1
+deadline=$((SECONDS + 30))
+while e2e_before $deadline; do
+  read -r _ top _ < <(menu_wait_word_rests "25" 30 sliders-scrolling) || true
+  [ -n "${top:-}" ] && [ "$top" -lt "$music_top" ] && break
+  top=""
+done
+[ -n "${top:-}" ] || e2e_fail "the card did not scroll"
 shot=$(e2e_screenshot sliders)
 # Each bar ends where its maximum ("100") ends and is centred under its value ("25", "50"): press
 # just inside its left end.
