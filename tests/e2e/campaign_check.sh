@@ -29,7 +29,7 @@ wait_bar() {
   local pattern="$1" timeout="${2:-90}" name="${3:-bar}" shot deadline=$((SECONDS + ${2:-90}))
   while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
-    bar_text "$shot" | grep -qE -- "$pattern" && return 0
+    grep -qE -- "$pattern" <<<"$(bar_text "$shot")" && return 0
     sleep 0.5
   done
   e2e_fail "the bar never read /$pattern/ within ${timeout}s (last: $(bar_text "$shot" | tr '\n' ' '))"
@@ -67,7 +67,7 @@ wait_labels() {
     shot=$(e2e_screenshot region-labels)
     convert "$shot" -crop 1280x660+0+60 +repage -colorspace Gray -threshold 80% -negate -resize 150% "$E2E_TMP/labels.png"
     # Any of a label's words: the citizens stand at random and a label may reach past the view's edge.
-    tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null | grep -qiE "hunger|thirst|fatigue|wealth|SAT" && return 0
+    grep -qiE "hunger|thirst|fatigue|wealth|SAT" <<<"$(tesseract "$E2E_TMP/labels.png" stdout 2>/dev/null)" && return 0
     sleep 0.5
   done
   e2e_fail "no citizen label within ${timeout}s (last screenshot: $shot)"
@@ -103,8 +103,8 @@ e2e_key 1
 menu_wait_navigator 60
 begin_journey
 shot=$(e2e_screenshot world-map)
-bar_text "$shot" | grep -qF "Nona hora" || e2e_fail "no \"Nona hora\" in the bar: $(bar_text "$shot")"
-bar_text "$shot" | grep -qE "14 ?: ?0[0-9]" || e2e_fail "the clock is not at 14:0x: $(bar_text "$shot")"
+grep -qF "Nona hora" <<<"$(bar_text "$shot")" || e2e_fail "no \"Nona hora\" in the bar: $(bar_text "$shot")"
+grep -qE "14 ?: ?0[0-9]" <<<"$(bar_text "$shot")" || e2e_fail "the clock is not at 14:0x: $(bar_text "$shot")"
 red=$(wait_colour '#e00000' 240)
 e2e_log "red flag at $red"
 

@@ -37,7 +37,7 @@ settled_shot "$start"
 cp "$start" "$E2E_ARTIFACTS/closeup-start.png"
 bar=$(e2e_ocr "$start" "1280x60+0+660")
 for word in ENTITY ADD NPC; do
-  echo "$bar" | grep -qF "$word" || e2e_fail "the tools bar does not show \"$word\": $bar"
+  grep -qF "$word" <<<"$bar" || e2e_fail "the tools bar does not show \"$word\": $bar"
 done
 
 # A click in the middle of the view lands on the terrain near the origin.
@@ -49,7 +49,7 @@ until [ "$(grep -c 'Placed NPC' "$GAME_LOG" || true)" -gt "$before" ]; do
   sleep 0.2
 done
 line=$(grep 'Placed NPC' "$GAME_LOG" | tail -n1)
-echo "$line" | grep -q 'region "close_up"' || e2e_fail "the NPC is not in region close_up: $line"
+grep -q 'region "close_up"' <<<"$line" || e2e_fail "the NPC is not in region close_up: $line"
 read -r x y z < <(echo "$line" | sed -E 's/.*\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\).*/\1 \2 \3/')
 awk -v x="$x" -v z="$z" 'BEGIN { exit !(x * x + z * z < 40 * 40) }' || e2e_fail "the NPC landed far from the view's centre: $line"
 

@@ -13,8 +13,11 @@ export XDG_DATA_HOME="$E2E_TMP/data"
 # in under a second where several took seven, and far longer on a loaded machine.
 export OMP_THREAD_LIMIT=1
 # Screenshots are kept here, one folder per test script, for a person to look at after a failure.
+# A run takes and reads them in its own folder and copies them here when it ends, so two runs of
+# one test at the same time (two checkouts) never read each other's screenshots.
 E2E_ARTIFACTS="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}/vellorian-e2e-artifacts/$(basename "$0" .sh)}"
-mkdir -p "$E2E_ARTIFACTS"
+E2E_SHOTS="$E2E_TMP/shots"
+mkdir -p "$E2E_ARTIFACTS" "$E2E_SHOTS"
 
 e2e_log() { echo "[e2e $(date +%H:%M:%S)] $*" >&2; }
 
@@ -23,11 +26,17 @@ e2e_cleanup() {
   [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
   for p in "${E2E_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
   if [ $rc -ne 0 ] && [ -f "$GAME_LOG" ]; then e2e_log "game log:"; tail -n 40 "$GAME_LOG" >&2; fi
+  cp -f "$E2E_SHOTS"/*.png "$E2E_ARTIFACTS"/ 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 
-e2e_fail() { e2e_log "FAIL: $*"; exit 1; }
+# A screenshot named in the message is found in $E2E_ARTIFACTS once the run has ended.
+e2e_fail() {
+  local message="$*"
+  e2e_log "FAIL: ${message//$E2E_SHOTS/$E2E_ARTIFACTS}"
+  exit 1
+}
 
 # Starts Xvfb on a free display (default 1280x720) with openbox, and exports DISPLAY.
 # The server's key repeat starts only after 10 s: the game takes repeats as further presses (a menu
@@ -97,9 +106,10 @@ e2e_before() {
   return 0
 }
 
-# Screenshot of the whole screen into $E2E_ARTIFACTS/<name>.png; prints the path.
+# Screenshot of the whole screen into this run's <name>.png (kept in $E2E_ARTIFACTS when the run
+# ends); prints the path.
 e2e_screenshot() {
-  local out="$E2E_ARTIFACTS/$1.png"
+  local out="$E2E_SHOTS/$1.png"
   import -window root "$out"
   echo "$out"
 }
@@ -125,7 +135,7 @@ e2e_wait_text() {
   local deadline=$((SECONDS + timeout)) shot
   while e2e_before $deadline; do
     shot=$(e2e_screenshot "$name")
-    e2e_ocr "$shot" | grep -qF -- "$text" && return 0
+    grep -qF -- "$text" <<<"$(e2e_ocr "$shot")" && return 0
     sleep 0.5
   done
   e2e_fail "\"$text\" did not appear within ${timeout}s (last screenshot: $shot)"

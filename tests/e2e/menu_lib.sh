@@ -66,11 +66,18 @@ menu_wait_setting() {
 }
 
 # True when the navigator ("Play", "Settings", "Quit" across the top 16 % of the window) is readable
-# in screenshot $1. Read on its own: the white card below throws off OCR of the grey buttons.
+# in screenshot $1. Read on its own: the white card below throws off OCR of the grey buttons. Over
+# black the plain grey copy reads best; over the warm backdrop, a copy whose brightest tones are
+# stretched to black on white (as menu_word_at does).
 menu_navigator_in() {
-  local png="$1" h
-  h=$(identify -format '%h' "$png")
-  e2e_ocr "$png" "$(identify -format '%w' "$png")x$((h * 16 / 100))+0+0" | grep -qF "Settings"
+  local png="$1" crop work="$E2E_TMP/navigator.png" levels
+  crop="$(identify -format '%w' "$png")x$(($(identify -format '%h' "$png") * 16 / 100))+0+0"
+  for levels in "" "-level 65%,90% -negate"; do
+    # shellcheck disable=SC2086
+    convert "$png" -crop "$crop" +repage -colorspace Gray -resize 200% $levels "$work"
+    grep -qF "Settings" <<<"$(tesseract "$work" stdout 2>/dev/null)" && return 0
+  done
+  return 1
 }
 
 # Waits until the navigator is shown (default 60 s).

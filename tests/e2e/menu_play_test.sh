@@ -24,9 +24,9 @@ for _ in $(seq 8); do
 done
 for expected in "Begin your Journey" "Color Calibration" "Loading Screen" "Terrain Editor" \
                 "Close-up Terrain Test" "Texture Test"; do
-  echo "$labels" | grep -qF "$expected" || e2e_fail "the play screen has no \"$expected\" button; saw: $(echo "$labels" | sort -u | tr '\n' '|')"
+  grep -qF "$expected" <<<"$labels" || e2e_fail "the play screen has no \"$expected\" button; saw: $(echo "$labels" | sort -u | tr '\n' '|')"
 done
-echo "$labels" | grep -qF "Continue" && e2e_fail "\"Continue\" offered with no campaign running"
+grep -qF "Continue" <<<"$labels" && e2e_fail "\"Continue\" offered with no campaign running"
 
 menu_click_button "Loading Screen" 30
 menu_wait_no_navigator 30

@@ -15,9 +15,9 @@ splash_missing() {
   local text="$1" expected
   for expected in "Press Any Key" "ENTER ROME" "epileptic seizures" "assume no responsibility for" \
                   "health problems that may arise" "This game was made by the Vellorian team"; do
-    echo "$text" | grep -qF "$expected" || { echo "$expected"; return 0; }
+    grep -qF "$expected" <<<"$text" || { echo "$expected"; return 0; }
   done
-  echo "$text" | grep -qx "to" || { echo "to (on its own line)"; return 0; }
+  grep -qx "to" <<<"$text" || { echo "to (on its own line)"; return 0; }
   return 1
 }
 deadline=$((SECONDS + 30))
@@ -25,7 +25,7 @@ while missing=$(splash_missing "$(e2e_ocr "$(e2e_screenshot splash)" 1280x672+0+
   e2e_before $deadline || e2e_fail "the splash does not show \"$missing\""
   sleep 0.5
 done
-e2e_ocr "$(e2e_screenshot splash)" | grep -qF "Settings" && e2e_fail "the menu shows through the splash"
+grep -qF "Settings" <<<"$(e2e_ocr "$(e2e_screenshot splash)")" && e2e_fail "the menu shows through the splash"
 
 # The secondary button neither dismisses the splash nor opens anything.
 xdotool mousemove 640 200 click 3

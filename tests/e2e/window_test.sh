@@ -9,8 +9,8 @@ e2e_launch "$GAME"
 win=$(e2e_wait_window "Vellorian Alpha")
 sleep 1
 geometry=$(xdotool getwindowgeometry "$win")
-echo "$geometry" | grep -q "Geometry: 1280x720" || e2e_fail "window is not full-screen: $geometry"
-echo "$geometry" | grep -q "Position: 0,0" || e2e_fail "window is not at the origin: $geometry"
+grep -q "Geometry: 1280x720" <<<"$geometry" || e2e_fail "window is not full-screen: $geometry"
+grep -q "Position: 0,0" <<<"$geometry" || e2e_fail "window is not at the origin: $geometry"
 [ "$(xdotool getwindowname "$win")" = "Vellorian Alpha" ] || e2e_fail "wrong title"
 e2e_screenshot window >/dev/null
 
