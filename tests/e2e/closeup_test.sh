@@ -53,8 +53,9 @@ grep -q 'region "close_up"' <<<"$line" || e2e_fail "the NPC is not in region clo
 read -r x y z < <(echo "$line" | sed -E 's/.*\(([-0-9.]+), ([-0-9.]+), ([-0-9.]+)\).*/\1 \2 \3/')
 awk -v x="$x" -v z="$z" 'BEGIN { exit !(x * x + z * z < 40 * 40) }' || e2e_fail "the NPC landed far from the view's centre: $line"
 
-# Each move changes the picture; "r" then restores the start view (checked by the controls' unit
-# tests: a screenshot cannot tell, as the sun's strength drifts with the game time meanwhile).
+# Each move changes the picture; "r" then restores the start view. A screenshot cannot tell that
+# (the sun's strength drifts with the game time meanwhile), so the camera's own report in the log
+# is read: after every move, the start position and zoom.
 hold() { xdotool keydown "$1"; sleep 0.6; xdotool keyup "$1"; }
 wheel() { xdotool mousemove 640 360; for _ in $(seq "$2"); do xdotool click "$1"; sleep 0.1; done; }
 wait_changed() {  # $1: reference, $2: what moved
@@ -71,6 +72,14 @@ for move in "hold w" "hold q" "hold plus" "wheel 4 3"; do
   $move
   wait_changed "$E2E_TMP/rest.png" "${move// /-}"
   e2e_key r
+  resets=$((${resets:-0} + 1))
+  deadline=$((SECONDS + 30))
+  until [ "$(grep -c 'Camera reset to' "$GAME_LOG")" -ge "$resets" ]; do
+    e2e_before $deadline || e2e_fail "\"r\" after \"$move\" left no camera reset in the log"
+    sleep 0.2
+  done
+  last=$(grep 'Camera reset to' "$GAME_LOG" | tail -n1)
+  grep -qF 'Camera reset to (-73, 125, 73), zoom 80' <<<"$last" || e2e_fail "\"r\" after \"$move\": $last"
 done
 
 e2e_key Escape

@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <spdlog/spdlog.h>
 
 #include <cmath>
 
@@ -147,6 +148,9 @@ void CloseUpControls::reset() {
     cam->zoom = initialZoom_;
     cam->updateProjectionMatrix();
     cam->updateWorldFromRoot();
+    // The player's "where am I" answer in the log (and what the end-to-end test reads back).
+    spdlog::info("Camera reset to ({:g}, {:g}, {:g}), zoom {:g}", cam->position.x, cam->position.y, cam->position.z,
+                 cam->zoom);
 }
 
 } // namespace game
