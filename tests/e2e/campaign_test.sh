@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Not yet registered as a test (*_test.sh): its later steps have not passed a full run yet.
-# Run by hand: bash tests/e2e/campaign_check.sh build/bin/vellorian
+# ctest-timeout: 900
 # The original campaign as a player meets it, with debugging on (the default): "Begin your Journey"
 # shows the world map with its red flag and the clock at "Nona hora" 14:00; the red flag opens
 # region "dev" with its buildings and citizens (their debug labels); the speed button climbs the
@@ -9,6 +8,7 @@
 # (panned into view) opens "dev2" with its one dwelling and no workshop.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/menu_lib.sh"
+. "$(dirname "$0")/scene_lib.sh"
 GAME="$1"
 
 # The right end of the top bar, read on its own: grey 3x, white text kept black on white (the
@@ -49,14 +49,18 @@ colour_at() {
   box=$(convert "$mask" -format '%@' info:)
   echo "$box" | awk -F'[x+]' '{ printf "%d %d\n", $3 + $1 / 2, 60 + $4 + $2 / 2 }'
 }
+# Waits for colour $1 on screen at rest: the same centre in two screenshots in a row (a pan sent at
+# once is shown over the frames that follow, a few a second on a busy machine). Prints "x y".
 wait_colour() {
-  local colour="$1" timeout="${2:-60}" shot deadline=$((SECONDS + ${2:-60}))
+  local colour="$1" timeout="${2:-60}" shot at="" last="" deadline=$((SECONDS + ${2:-60}))
   while e2e_before $deadline; do
     shot=$(e2e_screenshot "colour")
-    colour_at "$shot" "$colour" && return 0
+    at=$(colour_at "$shot" "$colour") || at=""
+    [ -n "$at" ] && [ "$at" = "$last" ] && { echo "$at"; return 0; }
+    last="$at"
     sleep 0.5
   done
-  e2e_fail "no $colour on screen within ${timeout}s (last screenshot: $shot)"
+  e2e_fail "no $colour on screen at rest within ${timeout}s (last screenshot: $shot)"
 }
 # The labels' white lines on the grass, read from a thresholded copy of the view. A needs line
 # centred on a citizen near the left edge can lose its first word ("hunger") off screen, so any of
@@ -88,12 +92,22 @@ speed_click() {
   e2e_click ${SPEED_AT% *} ${SPEED_AT#* }
 }
 begin_journey() {
-  # The card shows the button's top edge only: scroll it into view.
+  # The card shows the button's top edge only: scroll it into view, and click it once it stands
+  # still (a slow frame may show the scroll late).
+  local at="" last="" deadline=$((SECONDS + 60))
   menu_scroll_card 2
-  sleep 1.5
-  menu_click_button "Begin your Journey" 60
+  until [ -n "$at" ] && [ "$at" = "$last" ]; do
+    e2e_before $deadline || e2e_fail "\"Begin your Journey\" never came to rest"
+    last="$at"
+    at=$(menu_wait_button "Begin your Journey" 60)
+  done
+  e2e_click ${at% *} ${at#* }
   wait_bar "Main" 180 world
 }
+# The menu over a campaign view is known by its white card (the navigator's light words do not read
+# over every view).
+menu_over_view() { scene_wait scene_menu_shown 90 "$1"; }
+view_without_menu() { scene_wait scene_menu_hidden 90 "$1"; }
 
 e2e_start_display 1280x720
 e2e_launch "$GAME"
@@ -129,10 +143,10 @@ done
 t_before=$(date +%s)
 before=$(clock_minutes "$(e2e_screenshot before-menu)")
 e2e_key Escape
-menu_wait_navigator 60
-sleep 10
+menu_over_view menu-at-x768
+sleep 10  # the visit itself
 e2e_key Escape
-menu_wait_no_navigator 60
+view_without_menu back-at-x768
 shot=$(e2e_screenshot after-menu)
 t_after=$(date +%s)
 after=$(clock_minutes "$shot")
@@ -151,14 +165,14 @@ wait_bar "Main" 120 back-to-world
 
 # Quit Campaign, then Begin your Journey again: one set of entities.
 e2e_key Escape
-menu_wait_navigator 60
+menu_over_view menu-to-quit
 e2e_key 3
 menu_click_button "Quit Campaign" 60
 menu_wait_word "Campaigns" 60 play-again >/dev/null
 begin_journey
 [ "$(grep -c 'Campaign "original" started' "$GAME_LOG")" = 2 ] || e2e_fail "the campaign did not start twice"
-tail -n 50 "$GAME_LOG" | grep 'Campaign "original" started' | tail -n1 | grep -qE ': [0-9]+ NPCs, 4 sites, 3 workshops' ||
-  e2e_fail "a second start holds more than one set: $(grep 'Campaign "original" started' "$GAME_LOG" | tail -n1)"
+second=$(grep 'Campaign "original" started' "$GAME_LOG" | tail -n1)
+grep -qE ': [0-9]+ NPCs, 4 sites, 3 workshops' <<<"$second" || e2e_fail "a second start holds more than one set: $second"
 
 # The green flag lies south of the view: a right drag pans it in, then it opens "dev2".
 xdotool mousemove 640 650 mousedown 3 mousemove 640 500 mousemove 640 250 mouseup 3
@@ -168,7 +182,7 @@ wait_bar " x[0-9|lI]+( |\$)" 180 region-dev2
 grep -q 'Region "dev2" opened: 1 dwellings, 0 workshops, 0 resources' "$GAME_LOG" || e2e_fail "dev2 opened with other sites"
 
 e2e_key Escape
-menu_wait_navigator 60
+menu_over_view menu-to-leave
 e2e_key 3
 menu_click_button "Quit to Desktop" 60
 e2e_wait_exit 30
