@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# ctest-timeout: 900
 # "2" twice opens and closes the settings. Moving the music slider stores the new volume (once the
 # slider rests), and the value is there after a restart. Typing 9000 into the debug-units field
 # stores 9000; leaving the field stores 8192.
