@@ -110,6 +110,29 @@ ModelHandle AssetLoader::simplifiedModel(std::string_view key, const SimplifyDes
     return it->second;
 }
 
+void AssetLoader::background(std::function<std::function<void()>()> work) {
+    ++pending_;
+    core::EventLoop* loop = &loop_;
+    std::weak_ptr<std::size_t> pending = pendingShared_;
+    pool_.submit([work = std::move(work), loop, pending] {
+        std::function<void()> then;
+        std::string error;
+        try {
+            then = work();
+        } catch (const std::exception& e) {  // out of memory and the like
+            error = e.what();
+        }
+        loop->post([then = std::move(then), error = std::move(error), pending] {
+            // The loader may be gone: then nothing is delivered.
+            auto p = pending.lock();
+            if (!p) return;
+            --*p;
+            if (!error.empty()) spdlog::error("Background work failed: {}", error);
+            if (then) then();
+        });
+    });
+}
+
 void AssetLoader::preloadModels(std::span<const std::string_view> keys) {
     for (std::string_view k : keys) model(k);
 }

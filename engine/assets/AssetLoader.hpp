@@ -90,6 +90,10 @@ public:
     // Decodes an image that is already in memory (an entry of an asset package) and caches it
     // under `key` like any other texture.
     TextureHandle textureFromBytes(std::string_view key, std::vector<std::uint8_t> bytes);
+    // Runs `work` on a worker thread (after the loads queued before it); the function it returns
+    // then runs on the game thread between frames, unless the loader has gone by then. For work on
+    // loaded assets too long for a frame (a ray-cast tree over millions of triangles).
+    void background(std::function<std::function<void()>()> work);
     // Starts loading models nobody needs yet, so they are usually ready when first shown.
     void preloadModels(std::span<const std::string_view> keys);
 

@@ -29,9 +29,13 @@ void Box3::expand(glm::vec3 p) {
 }
 
 Geometry::Geometry() : id_(nextGeometryId()) {}
-Geometry::~Geometry() = default;
+// The tree goes first, while the arrays it may read are still there (not left to member order).
+Geometry::~Geometry() { bvh_.reset(); }
 
-void Geometry::markChanged() { ++version_; }
+void Geometry::markChanged() {
+    ++version_;
+    bvh_.reset();
+}
 
 void Geometry::triangle(std::size_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) const {
     if (indices.empty()) {
@@ -91,10 +95,21 @@ void Geometry::computeNormals() {
 
 const MeshBvh& Geometry::bvh() const {
     if (!bvh_ || bvhVersion_ != version_) {
-        bvh_ = std::make_unique<MeshBvh>(*this, MeshBvhDesc{.memoryLimit = bvhMemoryLimit});
+        bvh_.reset();  // before the new one is made: never two trees of one big mesh at once
+        bvh_ = makeBvh();
         bvhVersion_ = version_;
     }
     return *bvh_;
+}
+
+std::unique_ptr<MeshBvh> Geometry::makeBvh() const {
+    return std::make_unique<MeshBvh>(*this, MeshBvhDesc{.memoryLimit = bvhMemoryLimit, .shareGeometry = true});
+}
+
+void Geometry::adoptBvh(std::unique_ptr<MeshBvh> tree, std::uint64_t version) {
+    if (!tree || version != version_ || hasBvh()) return;
+    bvh_ = std::move(tree);
+    bvhVersion_ = version_;
 }
 
 namespace {

@@ -42,6 +42,7 @@ public:
     Geometry(const Geometry&) = delete;
     Geometry& operator=(const Geometry&) = delete;
 
+    // Also drops the ray-cast tree at once: it may read the old arrays in place.
     void markChanged();
     std::uint64_t version() const { return version_; }
     // Unique id of this geometry for caches keyed by geometry (stable for its life).
@@ -62,9 +63,23 @@ public:
     // The bounding-volume tree used for ray casts; built once per version on first use. It may be
     // invalid (see MeshBvh::valid): ray casts then test each triangle.
     const MeshBvh& bvh() const;
+    // That tree made apart, for a worker thread: it reads the arrays, which must stay unchanged
+    // until adoptBvh() (hold the geometry meanwhile). Touches nothing of this geometry.
+    std::unique_ptr<MeshBvh> makeBvh() const;
+    // Hands a tree from makeBvh() over to this geometry (its owner from now on), unless the
+    // geometry changed since `version` or already has a tree: then the tree is dropped.
+    void adoptBvh(std::unique_ptr<MeshBvh> tree, std::uint64_t version);
     // The most memory building that tree may take, in bytes (0: no limit).
     std::size_t bvhMemoryLimit = 0;
     bool hasBvh() const { return bvh_ != nullptr && bvhVersion_ == version_; }
+
+    // Room behind the last position for Embree's 16-byte vertex reads, in vertices (24 bytes).
+    static constexpr std::size_t kRayTreePadding = 2;
+    // Reserves room for `count` positions plus that padding, so that the ray-cast tree reads the
+    // positions and indices in place instead of copying them (for big meshes made once, such as a
+    // loaded terrain). Call before filling `positions`.
+    void reserveForRayTree(std::size_t count) { positions.reserve(count + kRayTreePadding); }
+    bool hasRayTreePadding() const { return positions.capacity() >= positions.size() + kRayTreePadding; }
 
 private:
     void updateBounds() const;
@@ -73,6 +88,8 @@ private:
     mutable std::uint64_t boundsVersion_ = 0;
     mutable Box3 box_;
     mutable Sphere sphere_;
+    // Owned here and only here, and may read `positions` and `indices` in place: the destructor
+    // and markChanged() release it before those arrays can go or move.
     mutable std::unique_ptr<MeshBvh> bvh_;
     mutable std::uint64_t bvhVersion_ = 0;
 };

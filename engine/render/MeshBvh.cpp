@@ -83,6 +83,8 @@ struct MeshBvh::Impl {
     // A limited build has a device of its own, since Embree's memory monitor is per device.
     RTCDevice ownDevice = nullptr;
     MemoryBudget budget;
+    bool shared = false;
+    std::size_t copied = 0;
 
     ~Impl() {
         if (scene) rtcReleaseScene(scene);
@@ -116,24 +118,36 @@ MeshBvh::MeshBvh(const Geometry& g, const MeshBvhDesc& desc) : impl_(std::make_u
     // fault in); a ray costs about 0.06 us more, and the game casts a handful per frame.
     rtcSetSceneFlags(impl_->scene, RTCSceneFlags(RTC_SCENE_FLAG_CONTEXT_FILTER_FUNCTION | RTC_SCENE_FLAG_COMPACT));
     RTCGeometry geom = rtcNewGeometry(dev, RTC_GEOMETRY_TYPE_TRIANGLE);
-    // Embree reads vertices 16 bytes at a time, so its own buffer (with its padding) is used.
-    auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                          3 * sizeof(float), std::max<std::size_t>(1, g.positions.size())));
     const std::size_t tris = g.triangleCount();
-    auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
-        geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), std::max<std::size_t>(1, tris)));
-    if (!v || !idx) {  // out of memory (or over the limit) already
-        rtcReleaseGeometry(geom);
-        impl_->fail(dev, tris);
-        return;
-    }
-    if (!g.positions.empty()) std::memcpy(v, g.positions.data(), g.positions.size() * sizeof(glm::vec3));
-    if (tris == 0) {
-        idx[0] = idx[1] = idx[2] = 0;
-    } else if (g.indices.empty()) {
-        for (std::uint32_t i = 0; i < tris * 3; ++i) idx[i] = i;
+    if (desc.shareGeometry && tris > 0 && !g.indices.empty() && g.hasRayTreePadding()) {
+        // Embree reads each vertex 16 bytes at a time: the padding behind the last position makes
+        // that read stay inside the array's allocation.
+        rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, g.positions.data(), 0,
+                                   sizeof(glm::vec3), g.positions.size());
+        rtcSetSharedGeometryBuffer(geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, g.indices.data(), 0,
+                                   3 * sizeof(std::uint32_t), tris);
+        impl_->shared = true;
     } else {
-        std::memcpy(idx, g.indices.data(), tris * 3 * sizeof(std::uint32_t));
+        // Embree's own buffers come with the padding it needs.
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geom, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                                              3 * sizeof(float), std::max<std::size_t>(1, g.positions.size())));
+        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
+            geom, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), std::max<std::size_t>(1, tris)));
+        if (!v || !idx) {  // out of memory (or over the limit) already
+            rtcReleaseGeometry(geom);
+            impl_->fail(dev, tris);
+            return;
+        }
+        if (!g.positions.empty()) std::memcpy(v, g.positions.data(), g.positions.size() * sizeof(glm::vec3));
+        if (tris == 0) {
+            idx[0] = idx[1] = idx[2] = 0;
+        } else if (g.indices.empty()) {
+            for (std::uint32_t i = 0; i < tris * 3; ++i) idx[i] = i;
+        } else {
+            std::memcpy(idx, g.indices.data(), tris * 3 * sizeof(std::uint32_t));
+        }
+        impl_->copied = std::max<std::size_t>(1, g.positions.size()) * sizeof(glm::vec3) +
+                        std::max<std::size_t>(1, tris) * 3 * sizeof(std::uint32_t);
     }
     rtcCommitGeometry(geom);
     rtcAttachGeometry(impl_->scene, geom);
@@ -145,6 +159,8 @@ MeshBvh::MeshBvh(const Geometry& g, const MeshBvhDesc& desc) : impl_(std::make_u
 MeshBvh::~MeshBvh() = default;
 
 bool MeshBvh::valid() const { return impl_->scene != nullptr; }
+bool MeshBvh::sharesGeometry() const { return impl_->scene != nullptr && impl_->shared; }
+std::size_t MeshBvh::copiedBytes() const { return impl_->scene ? impl_->copied : 0; }
 
 std::optional<TriangleHit> MeshBvh::nearest(glm::vec3 o, glm::vec3 d, float near, float far) const {
     if (!impl_->scene) return std::nullopt;

@@ -23,6 +23,11 @@ struct TriangleHit {
 struct MeshBvhDesc {
     // The most memory the build may take, in bytes; 0: no limit.
     std::size_t memoryLimit = 0;
+    // Read the geometry's own position and index arrays instead of copying them into the tree
+    // (tens of MB for a big terrain). Only for an owner that keeps the arrays unchanged and alive
+    // for the tree's whole life, as Geometry does for the tree it holds. Taken only when the
+    // positions are padded (Geometry::hasRayTreePadding) and indexed; otherwise the tree copies.
+    bool shareGeometry = false;
 };
 
 class MeshBvh {
@@ -34,6 +39,10 @@ public:
 
     // False when the tree could not be built; then no ray hits it.
     bool valid() const;
+    // Whether the tree reads the geometry's arrays in place (see MeshBvhDesc::shareGeometry).
+    bool sharesGeometry() const;
+    // Bytes of vertex and index data the tree holds as its own copy (0 when it shares).
+    std::size_t copiedBytes() const;
     // Nearest hit at distance in [near, far]; `direction` must be of unit length.
     std::optional<TriangleHit> nearest(glm::vec3 origin, glm::vec3 direction, float near, float far) const;
     // Every hit in [near, far], nearest first.

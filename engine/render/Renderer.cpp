@@ -156,6 +156,7 @@ struct Renderer::Impl {
         // material by half a minute while the next view uploads its own.
         resources.collectGarbage();
         instanceBuffers.collectGarbage();
+        resources.advanceUploads(desc.uploadTexelsPerFrame);
         scene.updateMatrixWorld();
         if (!camera.parent()) camera.updateMatrixWorld();
         std::vector<Mesh*> meshes;
@@ -243,6 +244,9 @@ void Renderer::collectGarbage() {
     impl_->resources.collectGarbage();
     impl_->instanceBuffers.collectGarbage();
 }
+
+bool Renderer::prepare(const std::shared_ptr<Texture>& texture) { return impl_->resources.prepare(texture); }
+std::size_t Renderer::uploadsPending() const { return impl_->resources.uploadsPending(); }
 
 void Renderer::render(Scene& scene, Camera& camera, int width, int height) {
     impl_->renderScene(scene, camera, true, width, height);

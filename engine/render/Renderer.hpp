@@ -10,6 +10,7 @@
 #include "engine/render/FrameProfile.hpp"
 #include "engine/render/RenderTarget.hpp"
 #include "engine/render/Scene.hpp"
+#include "engine/render/Texture.hpp"
 
 #include <glm/vec4.hpp>
 
@@ -29,6 +30,11 @@ struct RendererDesc {
     // About this many triangles per chunk: small chunks cull closely and let shadow receivers do
     // their lookups only in the chunks under casters; neighbouring chunks are drawn in one call.
     std::size_t trianglesPerChunk = 1024;
+    // Texels of split texture uploads (see prepare()) sent each frame, about: a band of 2 M texels
+    // goes up in a few milliseconds on the software renderer. Two steps cannot be split: the
+    // storage allocation when the upload starts and each mipmap level made from the one above
+    // (the first level of an 8192 x 8192 texture reads all 64 M texels).
+    std::size_t uploadTexelsPerFrame = std::size_t(1) << 21;
     // Benchmarks attach one to time each pass (it makes frames slower: never in the game).
     FrameProfile* profile = nullptr;
 };
@@ -69,6 +75,15 @@ public:
     // part is cleared and resolved; the rest of the target holds anything.
     void renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin);
     const RenderStats& stats() const;
+
+    // Sends `texture` to the GPU over the next frames, a band of rows a frame and then its mipmap
+    // levels, within settings().uploadTexelsPerFrame (a 8192 x 8192 picture takes about a third of
+    // a second, far over a frame). True once it is there whole. Call it every frame until then and
+    // keep what uses the texture hidden meanwhile: a texture drawn earlier is finished at once,
+    // in that frame.
+    bool prepare(const std::shared_ptr<Texture>& texture);
+    // Split uploads still under way.
+    std::size_t uploadsPending() const;
 
     // Drops GPU copies whose geometry or texture no longer exists (also done at the start of every frame).
     void collectGarbage();

@@ -156,3 +156,36 @@ TEST_F(LoaderFixture, DestroyingTheLoaderWithLoadsInFlightIsSafe) {
 }
 
 } // namespace
+
+// Work handed to a worker answers on the game thread, between frames; a failure is logged there;
+// an answer that arrives after the loader went is dropped.
+TEST_F(LoaderFixture, BackgroundWorkAnswersOnTheGameThreadOnlyWhileTheLoaderLives) {
+    const std::thread::id game = std::this_thread::get_id();
+    std::thread::id worker;
+    int answered = 0;
+    loader->background([&] {
+        worker = std::this_thread::get_id();
+        return std::function<void()>([&] {
+            EXPECT_EQ(std::this_thread::get_id(), game);
+            ++answered;
+        });
+    });
+    loader->waitForWorkers();
+    EXPECT_NE(worker, game);
+    EXPECT_EQ(answered, 0) << "not before the loop runs";
+    EXPECT_EQ(loader->pendingCount(), 1u);
+    loop.runDue();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(loader->pendingCount(), 0u);
+
+    core::LogCapture log;
+    loader->background([]() -> std::function<void()> { throw std::runtime_error("no memory left"); });
+    finish();
+    EXPECT_EQ(log.count("Background work failed: no memory left"), 1u);
+
+    loader->background([&] { return std::function<void()>([&] { ++answered; }); });
+    loader->waitForWorkers();
+    loader.reset();
+    loop.runDue();
+    EXPECT_EQ(answered, 1);
+}

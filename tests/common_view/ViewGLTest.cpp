@@ -4,6 +4,7 @@
 #include "engine/render/Mesh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "src/common/canvases/RenderCanvas.hpp"
+#include "src/common/canvases/TextureUploads.hpp"
 #include "src/common/clock/ClockUpdater.hpp"
 #include "src/common/clock/GameClock.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
@@ -135,4 +136,34 @@ TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
     ASSERT_EQ(deltas.size(), 1u);
     EXPECT_DOUBLE_EQ(deltas[0], frame) << "the first delta counts from the restart";
     EXPECT_NEAR(GameClock::time() - before, frame * 768, 1e-6) << "a frame's worth of game time, not two hours";
+}
+
+// A unit waiting for its textures stays not ready while the view sends them, frame by frame, one
+// texture after the other; the loading cube keeps drawing meanwhile.
+TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
+    RenderCanvas view;
+    CanvasLoading loading(view);
+    std::vector<std::shared_ptr<render::Texture>> textures;
+    TextureUploads uploads(view, [&] { return textures; });
+    frame(view);
+    EXPECT_FALSE(uploads.done()) << "nothing to send yet: the unit is not built";
+    for (int side : {256, 128}) {
+        render::TextureDesc d;
+        d.width = d.height = side;
+        d.rgba.assign(std::size_t(side * side * 4), 90);
+        textures.push_back(std::make_shared<render::Texture>(d));
+    }
+    view.renderer()->settings().uploadTexelsPerFrame = 256 * 32;  // 32 rows of the first a frame
+    int frames = 0;
+    std::size_t turns = 0;
+    while (!uploads.done() && frames < 200) {
+        const float before = loading.cube().rotation.x;
+        frame(view);
+        turns += loading.cube().rotation.x != before;
+        ++frames;
+    }
+    EXPECT_TRUE(uploads.done());
+    EXPECT_GE(frames, 256 / 32 + 128 * 128 / (256 * 32)) << "each texture went up in bands";
+    EXPECT_EQ(turns, std::size_t(frames)) << "the loading cube turned every frame";
+    EXPECT_EQ(view.renderer()->uploadsPending(), 0u);
 }

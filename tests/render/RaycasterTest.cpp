@@ -11,9 +11,11 @@ using namespace render;
 
 namespace {
 
-// A bumpy square grid of n x n vertices over [0, n-1]^2 in XZ.
-std::shared_ptr<Geometry> bumpyGrid(int n) {
+// A bumpy square grid of n x n vertices over [0, n-1]^2 in XZ; `padded` lets its ray-cast tree
+// read the arrays in place.
+std::shared_ptr<Geometry> bumpyGrid(int n, bool padded = false) {
     auto g = std::make_shared<Geometry>();
+    if (padded) g->reserveForRayTree(std::size_t(n) * std::size_t(n));
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) g->positions.emplace_back(float(x), std::sin(float(x) * 0.3f) * std::cos(float(z) * 0.2f), float(z));
     for (int z = 0; z + 1 < n; ++z)
@@ -21,6 +23,8 @@ std::shared_ptr<Geometry> bumpyGrid(int n) {
             const std::uint32_t a = std::uint32_t(z * n + x), b = a + std::uint32_t(n), c = b + 1, d = a + 1;
             g->indices.insert(g->indices.end(), {a, b, d, b, c, d});
         }
+    // Without padding asked for, none by chance either (a grown array has spare room).
+    if (!padded) g->positions = std::vector<glm::vec3>(g->positions.begin(), g->positions.end());
     return g;
 }
 
@@ -96,6 +100,64 @@ TEST(RaycasterTest, ChangingTheGeometryRebuildsTheTree) {
     g->markChanged();
     EXPECT_FALSE(g->hasBvh());
     EXPECT_FALSE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 100).has_value());
+    EXPECT_TRUE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 1000).has_value());
+}
+
+// The tree of a padded geometry reads the geometry's own arrays, and answers exactly as a tree
+// over a copy of them does: same triangles, same distances, same order of all hits.
+TEST(RaycasterTest, TreeSharingTheGeometryAnswersLikeACopiedTree) {
+    auto shared = bumpyGrid(96, true), copied = bumpyGrid(96);
+    // Bent so that vertical rays cross it more than once.
+    for (auto* g : {shared.get(), copied.get()})
+        for (auto& p : g->positions) p.y += 8 * std::sin(p.x * 0.5f);
+    const MeshBvh& a = shared->bvh();
+    const MeshBvh& b = copied->bvh();
+    EXPECT_TRUE(a.sharesGeometry());
+    EXPECT_EQ(a.copiedBytes(), 0u);
+    EXPECT_FALSE(b.sharesGeometry());
+    EXPECT_EQ(b.copiedBytes(), copied->positions.size() * sizeof(glm::vec3) + copied->indices.size() * 4);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-5, 100);
+    int hits = 0;
+    for (int i = 0; i < 500; ++i) {
+        const glm::vec3 origin(u(rng), 30, u(rng));
+        const glm::vec3 dir = glm::normalize(glm::vec3(u(rng) * 0.01f, -1, u(rng) * 0.01f));
+        const auto na = a.nearest(origin, dir, 0, 100), nb = b.nearest(origin, dir, 0, 100);
+        ASSERT_EQ(na.has_value(), nb.has_value());
+        if (na) {
+            ++hits;
+            EXPECT_EQ(na->triangle, nb->triangle);
+            EXPECT_EQ(na->distance, nb->distance);
+        }
+        const auto aa = a.all(origin, dir, 0, 100), ab = b.all(origin, dir, 0, 100);
+        ASSERT_EQ(aa.size(), ab.size());
+        for (std::size_t k = 0; k < aa.size(); ++k) EXPECT_EQ(aa[k].triangle, ab[k].triangle);
+    }
+    EXPECT_GT(hits, 300);
+}
+
+// A shared tree never outlives the arrays it reads: changing the geometry (even into arrays that
+// moved) drops it at once, and the next tree reads the new arrays.
+TEST(RaycasterTest, SharedTreeFollowsArraysThatMoved) {
+    auto g = bumpyGrid(64, true);
+    ASSERT_TRUE(g->bvh().sharesGeometry());
+    // Moved into a fresh allocation, lowered by 100, padded again.
+    std::vector<glm::vec3> moved;
+    moved.reserve(g->positions.size() + Geometry::kRayTreePadding);
+    for (const auto& p : g->positions) moved.push_back(p - glm::vec3(0, 100, 0));
+    g->positions = std::move(moved);
+    g->markChanged();
+    EXPECT_FALSE(g->hasBvh());
+    ASSERT_TRUE(g->bvh().sharesGeometry());
+    EXPECT_FALSE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 100).has_value());
+    const auto hit = g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 1000);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 105 - std::sin(3.0f) * std::cos(2.0f), 1e-3f);
+    // Without room behind the last vertex the tree copies instead of reading past the array.
+    g->positions = std::vector<glm::vec3>(g->positions.begin(), g->positions.end());
+    g->markChanged();
+    ASSERT_FALSE(g->hasRayTreePadding());
+    EXPECT_FALSE(g->bvh().sharesGeometry());
     EXPECT_TRUE(g->bvh().nearest({10, 5, 10}, {0, -1, 0}, 0, 1000).has_value());
 }
 

@@ -278,6 +278,65 @@ TEST_F(RendererGLTest, OneSharedImageSampledAsSrgbAndAsLinear) {
     }
 }
 
+// A big texture goes up in row bands over several frames and then its mipmap levels one by one;
+// sampled afterwards (magnified, and minified through its mipmaps) it looks exactly like the same
+// texture sent whole. One drawn before its split upload ends is finished at once, never shown half.
+TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
+    constexpr int kW = 64, kH = 48;
+    struct Case { const char* name; bool srgb; bool flipY; int channels; };
+    const Case cases[] = {{"srgb rgb flipped", true, true, 3}, {"linear rgba", false, false, 4}};
+    auto cam = frontCamera(64, 64);
+    Scene empty;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kW * kH * c.channels));
+        for (std::size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = std::uint8_t((i * 37 + (i / 191) * 11) & 0xff);
+        TextureDesc d;
+        d.width = kW;
+        d.height = kH;
+        d.shared = std::shared_ptr<const std::uint8_t>(pixels, pixels->data());
+        d.channels = c.channels;
+        d.srgb = c.srgb;
+        d.flipY = c.flipY;
+        auto texture = std::make_shared<Texture>(d);
+        // Left: magnified over 32 x 64 pixels; right: minified to 16 x 12 pixels (mipmap level 2).
+        Scene scene;
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->map = texture;
+        auto big = std::make_shared<Mesh>(makePlane(32, 64), mat);
+        big->position.x = -16;
+        auto small = std::make_shared<Mesh>(makePlane(16, 12), mat);
+        small->position.x = 16;
+        scene.add(big);
+        scene.add(small);
+
+        Renderer whole;
+        const Image expected = draw(scene, *cam, whole);
+
+        Renderer split;
+        split.settings().uploadTexelsPerFrame = 5 * kW;  // five rows a frame
+        int frames = 0;
+        while (!split.prepare(texture) && frames < 100) {
+            EXPECT_EQ(split.uploadsPending(), 1u);
+            draw(empty, *cam, split);
+            ++frames;
+        }
+        EXPECT_EQ(split.uploadsPending(), 0u);
+        // 48 rows at 5 a frame, then 6 mipmap levels below a 64-texel top level.
+        EXPECT_GE(frames, 10);
+        EXPECT_LT(frames, 100);
+        EXPECT_TRUE(testsupport::imagesMatch(draw(scene, *cam, split), expected, {.max = 0, .mean = 0}));
+
+        Renderer interrupted;
+        interrupted.settings().uploadTexelsPerFrame = 5 * kW;
+        EXPECT_FALSE(interrupted.prepare(texture));
+        draw(empty, *cam, interrupted);
+        EXPECT_TRUE(testsupport::imagesMatch(draw(scene, *cam, interrupted), expected, {.max = 0, .mean = 0}));
+        EXPECT_TRUE(interrupted.prepare(texture));
+        EXPECT_EQ(interrupted.uploadsPending(), 0u);
+    }
+}
+
 // The published test vector of the sky model: sun 30° up, turbidity 10, Rayleigh 0.5, Mie 0.005 / 0.8.
 TEST_F(RendererGLTest, SkyMatchesThePreethamTestVector) {
     Renderer renderer;

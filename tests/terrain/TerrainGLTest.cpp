@@ -14,6 +14,7 @@
 #include "src/common/models/cypresstreeA/CypressTreeA.hpp"
 #include "src/game/terrain/RegionTerrain.hpp"
 #include "src/game/terrain/WorldTerrain.hpp"
+#include "engine/render/MeshBvh.hpp"
 #include "state/Stores.hpp"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
     ASSERT_TRUE(terrain.mesh());
     EXPECT_EQ(CameraFocus::target(), terrain.mesh()) << "the terrain registers itself for focus rays";
     EXPECT_TRUE(terrain.mesh()->geometry->hasBvh()) << "the tree is built with the unit";
+    EXPECT_TRUE(terrain.mesh()->geometry->bvh().sharesGeometry()) << "the tree reads the cached geometry, no copy";
     EXPECT_EQ(terrain.mesh()->geometry->triangleCount(), 2093058u);
 
     const render::Box3 box = worldBounds(*terrain.mesh());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 
 namespace render::gl {
@@ -118,6 +119,14 @@ GLint glWrap(Wrap w) {
     return GL_CLAMP_TO_EDGE;
 }
 
+// Whether the description holds pixels for its whole size (else a 1 x 1 white stand-in goes up).
+bool hasPixels(const TextureDesc& d) {
+    const int channels = d.shared ? d.channels : 4;
+    const std::size_t row = std::size_t(std::max(d.width, 0)) * std::size_t(channels);
+    return d.width > 0 && d.height > 0 && (channels == 3 || channels == 4) &&
+           (d.shared ? d.shared != nullptr : d.rgba.size() >= row * std::size_t(d.height));
+}
+
 bool hasTextureStorage() {
     static const bool has = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
     return has;
@@ -167,59 +176,138 @@ void GpuResources::bindTexture(int unit, const std::shared_ptr<Texture>& t) {
         return;
     }
     TextureGpu& gpu = textures_[t.get()];
-    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) upload(gpu, t);
+    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) start(gpu, t);
+    if (!gpu.complete) step(gpu, std::numeric_limits<std::size_t>::max());
     glBindTexture(GL_TEXTURE_2D, gpu.name.get());
 }
 
-void GpuResources::upload(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
+bool GpuResources::prepare(const std::shared_ptr<Texture>& t) {
+    if (!t) return true;
+    TextureGpu& gpu = textures_[t.get()];
+    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) {
+        glActiveTexture(GL_TEXTURE0);
+        start(gpu, t);
+        if (!gpu.complete && std::find(uploads_.begin(), uploads_.end(), t.get()) == uploads_.end())
+            uploads_.push_back(t.get());
+    }
+    return gpu.complete;
+}
+
+void GpuResources::advanceUploads(std::size_t texels) {
+    std::size_t spent = 0;
+    bool stepped = false;
+    glActiveTexture(GL_TEXTURE0);
+    while (!uploads_.empty() && (!stepped || spent < texels)) {
+        const auto it = textures_.find(uploads_.front());
+        if (it == textures_.end() || it->second.complete || it->second.owner.expired()) {
+            uploads_.erase(uploads_.begin());
+            continue;
+        }
+        spent += step(it->second, texels > spent ? texels - spent : 1);
+        stepped = true;
+    }
+}
+
+std::size_t GpuResources::uploadsPending() const {
+    return std::size_t(std::count_if(uploads_.begin(), uploads_.end(), [this](const Texture* t) {
+        const auto it = textures_.find(t);
+        return it != textures_.end() && !it->second.complete && !it->second.owner.expired();
+    }));
+}
+
+void GpuResources::start(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
     const TextureDesc& d = t->desc();
     gpu.owner = t;
     gpu.version = t->version();
     gpu.name = makeTexture();  // immutable storage cannot be resized: a new name per upload
+    gpu.rowsDone = 0;
+    gpu.levelsMade = gpu.levels = 1;
+    gpu.complete = false;
     glBindTexture(GL_TEXTURE_2D, gpu.name.get());
-    // Shared pixels (one decoded image behind several uses) may be RGB or RGBA; owned ones are RGBA.
-    const int channels = d.shared ? d.channels : 4;
-    const std::size_t row = std::size_t(std::max(d.width, 0)) * std::size_t(channels);
-    const std::uint8_t* source = d.shared ? d.shared.get() : d.rgba.data();
-    const bool complete = d.width > 0 && d.height > 0 && (channels == 3 || channels == 4) &&
-                          (d.shared ? source != nullptr : d.rgba.size() >= row * std::size_t(d.height));
-    if (!complete) {
+    if (!hasPixels(d)) {
         const std::uint8_t white[4] = {255, 255, 255, 255};
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         if (!d.rgba.empty() || d.shared) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
+        if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
+        gpu.complete = true;
     } else {
-        std::vector<std::uint8_t> flipped;
-        const std::uint8_t* pixels = source;
-        if (d.flipY) {
-            flipped.resize(row * std::size_t(d.height));
-            for (int y = 0; y < d.height; ++y)
-                std::copy_n(source + row * std::size_t(d.height - 1 - y), row, flipped.data() + row * std::size_t(y));
-            pixels = flipped.data();
-        }
-        const GLenum layout = channels == 3 ? GL_RGB : GL_RGBA;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const GLenum format = d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+        if (d.minFilter == Filter::LinearMipmapLinear)
+            while ((std::max(d.width, d.height) >> gpu.levels) > 0) ++gpu.levels;
         if (hasTextureStorage()) {
             // Immutable storage is markedly faster to fill on the software renderer.
-            int levels = 1;
-            if (d.minFilter == Filter::LinearMipmapLinear)
-                while ((std::max(d.width, d.height) >> levels) > 0) ++levels;
-            glTexStorage2D(GL_TEXTURE_2D, levels, format, d.width, d.height);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, d.width, d.height, layout, GL_UNSIGNED_BYTE, pixels);
+            glTexStorage2D(GL_TEXTURE_2D, gpu.levels, format, d.width, d.height);
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, layout, GL_UNSIGNED_BYTE, pixels);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
     }
-    if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(d.magFilter == Filter::Nearest ? Filter::Nearest : Filter::Linear));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(d.wrapS));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(d.wrapT));
 }
 
+std::size_t GpuResources::step(TextureGpu& gpu, std::size_t texels) {
+    const auto t = gpu.owner.lock();
+    if (!t || gpu.complete) {
+        gpu.complete = true;
+        return 0;
+    }
+    const TextureDesc& d = t->desc();
+    const bool whole = texels == std::numeric_limits<std::size_t>::max();
+    const std::size_t width = std::size_t(d.width);
+    std::size_t spent = 0;
+    glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+    if (gpu.rowsDone < d.height) {
+        const int left = d.height - gpu.rowsDone;
+        const int rows = whole ? left : int(std::clamp<std::size_t>(texels / width, 1, std::size_t(left)));
+        // Shared pixels (one decoded image behind several uses) may be RGB or RGBA; owned ones are RGBA.
+        const int channels = d.shared ? d.channels : 4;
+        const std::size_t row = width * std::size_t(channels);
+        const std::uint8_t* source = d.shared ? d.shared.get() : d.rgba.data();
+        const std::uint8_t* pixels = source + row * std::size_t(gpu.rowsDone);
+        std::vector<std::uint8_t> flipped;
+        if (d.flipY) {
+            // Texture row y is image row height - 1 - y.
+            flipped.resize(row * std::size_t(rows));
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(source + row * std::size_t(d.height - 1 - (gpu.rowsDone + y)), row,
+                            flipped.data() + row * std::size_t(y));
+            pixels = flipped.data();
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, gpu.rowsDone, d.width, rows, channels == 3 ? GL_RGB : GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels);
+        gpu.rowsDone += rows;
+        spent += std::size_t(rows) * width;
+        if (!whole && (gpu.rowsDone < d.height || spent >= texels)) {
+            gpu.complete = gpu.rowsDone == d.height && gpu.levelsMade >= gpu.levels;
+            return spent;
+        }
+    }
+    if (whole && gpu.levelsMade == 1 && gpu.levels > 1) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        gpu.levelsMade = gpu.levels;
+    }
+    // Split: one level a step, each made from the one above it, as a whole generation does.
+    while (gpu.levelsMade < gpu.levels && (whole || spent == 0 || spent < texels)) {
+        const int base = gpu.levelsMade - 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, base);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, base + 1);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+        spent += std::size_t(std::max(1, d.width >> base)) * std::size_t(std::max(1, d.height >> base));
+        ++gpu.levelsMade;
+    }
+    gpu.complete = gpu.levelsMade >= gpu.levels;
+    return spent;
+}
+
 void GpuResources::collectGarbage() {
     std::erase_if(geometries_, [](const auto& e) { return e.second.owner.expired(); });
     std::erase_if(textures_, [](const auto& e) { return e.second.owner.expired(); });
+    std::erase_if(uploads_, [this](const Texture* t) { return !textures_.contains(t); });
 }
 
 void drawGeometry(const GeometryGpu& gpu, GLenum mode, const glm::mat4& world, const Frustum* frustum,

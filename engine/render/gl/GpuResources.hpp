@@ -39,7 +39,16 @@ public:
     // The geometry's buffers, uploaded when missing or out of date.
     GeometryGpu& geometry(const std::shared_ptr<Geometry>& g);
     // Binds the texture (uploaded when missing or out of date) to `unit`; null unbinds the unit.
+    // A texture whose split upload is still under way is finished first: what is drawn is always
+    // the whole picture.
     void bindTexture(int unit, const std::shared_ptr<Texture>& t);
+    // Starts a split upload of `t` when it has none (or an out-of-date one); true once `t` is on
+    // the GPU complete with its mipmaps.
+    bool prepare(const std::shared_ptr<Texture>& t);
+    // Sends the next row bands (then mipmap levels) of the split uploads, in the order they were
+    // started, until about `texels` texels went up; at least one step runs when any is pending.
+    void advanceUploads(std::size_t texels);
+    std::size_t uploadsPending() const;
     // Drops copies whose geometry or texture no longer exists.
     void collectGarbage();
     std::size_t texturesHeld() const { return textures_.size(); }
@@ -50,12 +59,23 @@ private:
         std::weak_ptr<Texture> owner;
         std::uint64_t version = 0;
         TextureName name;
+        // Progress of the upload: rows of level 0 sent, then mipmap levels made (level 0 counts
+        // as made). Complete: nothing left to send.
+        int rowsDone = 0;
+        int levelsMade = 1;
+        int levels = 1;
+        bool complete = false;
     };
-    void upload(TextureGpu& gpu, const std::shared_ptr<Texture>& t);
+    // Allocates the texture's storage and sets its sampling; the pixels follow in steps.
+    void start(TextureGpu& gpu, const std::shared_ptr<Texture>& t);
+    // One step of at most about `texels` texels (at least one row or one level); returns the
+    // texels it handled.
+    std::size_t step(TextureGpu& gpu, std::size_t texels);
 
     const RendererDesc& desc_;
     std::unordered_map<const Geometry*, GeometryGpu> geometries_;
     std::unordered_map<const Texture*, TextureGpu> textures_;
+    std::vector<const Texture*> uploads_;  // split uploads under way, oldest first
 };
 
 using ChunkFilter = std::function<bool(const Chunk&)>;

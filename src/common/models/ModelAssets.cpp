@@ -72,6 +72,15 @@ std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, 
     const assets::Node* n = m.findNode(node);
     if (!n || n->mesh < 0 || std::size_t(n->mesh) >= m.meshes.size()) return nullptr;
     auto g = std::make_shared<render::Geometry>();
+    std::size_t vertices = 0, indices = 0;
+    for (const assets::Primitive& p : m.meshes[std::size_t(n->mesh)].primitives) {
+        vertices += p.vertexCount();
+        indices += p.indices.size();
+    }
+    // Padded for the ray-cast tree, which then reads these arrays in place: a terrain's 2 M
+    // triangles are held once for the run, not once more inside the tree.
+    g->reserveForRayTree(vertices);
+    g->indices.reserve(indices);
     for (assets::Primitive& p : m.meshes[std::size_t(n->mesh)].primitives) {
         const auto base = std::uint32_t(g->positions.size());
         const std::size_t count = p.vertexCount();

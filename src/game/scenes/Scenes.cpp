@@ -32,7 +32,8 @@ WorldScene::WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoad
       camera_(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048}),
       controls_(view, {.enableZoom = false}),
       sun_(view),
-      terrain_(root, loader, {.scale = glm::vec3(1.0f)}) {
+      terrain_(root, loader, {.scale = glm::vec3(1.0f)}),
+      uploads_(view, [this] { return terrain_.textures(); }) {
     red_.emplace(root, RegionFlagParams{{5, 5, -5}, 0xff0000, "dev"});
     green_.emplace(root, RegionFlagParams{{64, -1, -64}, 0x008000, "dev2"});
 }

@@ -4,6 +4,7 @@
 // Sounds stop while the main menu is shown and start again from their beginning after it.
 #include "engine/assets/AssetSource.hpp"
 #include "src/common/audio/AudioPlayer.hpp"
+#include "src/common/canvases/TextureUploads.hpp"
 #include "src/common/cameras/RTSCamera.hpp"
 #include "src/common/controls/RTSControls.hpp"
 #include "src/common/environment/Sun.hpp"
@@ -36,8 +37,10 @@ public:
 
     // The terrain and the flags go under `root`.
     WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
-    bool ready() const { return terrain_.ready(); }
+    // Also waits for the terrain's textures to be on the GPU (sent over several frames).
+    bool ready() const { return terrain_.ready() && uploads_.done(); }
     RTSCamera& camera() { return camera_; }
+    const WorldTerrain& terrain() const { return terrain_; }
     RegionFlag& flag(std::size_t i) { return i == 0 ? *red_ : *green_; }
 
 private:
@@ -46,6 +49,7 @@ private:
     RTSControls controls_;
     Sun sun_;
     WorldTerrain terrain_;
+    TextureUploads uploads_;
     std::optional<RegionFlag> red_, green_;
 };
 

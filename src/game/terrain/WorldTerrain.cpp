@@ -14,6 +14,7 @@ WorldTerrain::WorldTerrain(render::Node& parent, assets::AssetLoader& loader, co
       normal_(loader.texture(kNormal)),
       ao_(loader.texture(kAo)),
       model_(modelFor(loader, params.detail)),
+      loader_(loader),
       focusTarget_(params.focusTarget),
       assets_({albedo_, normal_, ao_}, {model_}, [this] { build(); }) {
     group_->name = "WorldTerrain";
@@ -32,16 +33,52 @@ assets::ModelHandle WorldTerrain::modelFor(assets::AssetLoader& loader, float de
 
 WorldTerrain::~WorldTerrain() { group_->removeFromParent(); }
 
+std::vector<std::shared_ptr<render::Texture>> WorldTerrain::textures() const {
+    std::vector<std::shared_ptr<render::Texture>> out;
+    const auto* mat = mesh_ ? dynamic_cast<const render::StandardMaterial*>(mesh_->material.get()) : nullptr;
+    if (!mat) return out;
+    for (const auto& t : {mat->map, mat->normalMap, mat->aoMap})
+        if (t) out.push_back(t);
+    return out;
+}
+
 void WorldTerrain::build() {
     auto geometry = geometryFor(model_, kNode);
     if (!geometry) return;
-    // Built now, while the loading scene still stands in, so that the first focus ray is quick.
-    (void)geometry->bvh();
+    // The tree over two million triangles (about 0.4 s, once for the run) and the packed normal and
+    // occlusion map are made on a worker while the loading scene keeps turning; the tree is ready
+    // for the first focus ray when the mesh appears. The job holds the geometry and the images.
+    struct Made {
+        std::shared_ptr<render::Geometry> geometry;
+        std::uint64_t version = 0;
+        bool needTree = false;
+        std::unique_ptr<render::MeshBvh> tree;
+        std::shared_ptr<const assets::Image> packed;
+        ~Made() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
+    };
+    auto made = std::make_shared<Made>();
+    made->geometry = geometry;
+    made->version = geometry->version();
+    made->needTree = !geometry->hasBvh();
+    loader_.background([made, normal = normal_->value()->image, ao = ao_->value()->image, alive = lifetime_.watch(),
+                        this]() -> std::function<void()> {
+        if (made->needTree) made->tree = made->geometry->makeBvh();
+        made->packed = packAlpha(normal.get(), ao.get());
+        return [made, alive, this] {
+            // The geometry owns the tree from here on, whether or not this terrain is still there.
+            made->geometry->adoptBvh(std::move(made->tree), made->version);
+            if (alive.alive()) finish(made->geometry, std::move(made->packed));
+        };
+    });
+}
+
+void WorldTerrain::finish(const std::shared_ptr<render::Geometry>& geometry, std::shared_ptr<const assets::Image> packed) {
+    (void)geometry->bvh();  // adopted from the worker, or made now when the geometry changed meanwhile
     auto mat = std::make_shared<render::StandardMaterial>();
     mat->map = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
     // The occlusion rides in the normal map's alpha (same size, same sampling): the whole-screen
     // terrain then reads two textures a pixel instead of three.
-    if (auto packed = packAlpha(normal_->value()->image.get(), ao_->value()->image.get())) {
+    if (packed) {
         mat->normalMap = textureFor(assets::Texture{normal_->value()->key + "+ao", std::move(packed), {}}, {.flipY = false});
         mat->aoInNormalAlpha = true;
     } else {

@@ -5,6 +5,7 @@
 // unit's parameters. When built, its ray-cast tree is made (once for the run: the geometry is
 // shared) and the mesh becomes the camera focus target.
 #include "engine/assets/AssetLoader.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/render/Mesh.hpp"
 #include "src/common/models/AssetsReady.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -43,19 +45,26 @@ public:
     WorldTerrain(const WorldTerrain&) = delete;
     WorldTerrain& operator=(const WorldTerrain&) = delete;
 
-    bool ready() const { return assets_.ready(); }
+    // Its assets loaded and its mesh made (the ray-cast tree is made on a worker in between).
+    bool ready() const { return mesh_ != nullptr; }
     render::Node& group() { return *group_; }
     // Null until ready.
     const std::shared_ptr<render::Mesh>& mesh() const { return mesh_; }
+    // The textures its material samples (none until ready): a view prepares them on the GPU
+    // before it shows the terrain.
+    std::vector<std::shared_ptr<render::Texture>> textures() const;
 
 private:
     void build();
+    void finish(const std::shared_ptr<render::Geometry>& geometry, std::shared_ptr<const assets::Image> packed);
 
     std::shared_ptr<render::Node> group_;
     assets::TextureHandle albedo_, normal_, ao_;
     assets::ModelHandle model_;
+    assets::AssetLoader& loader_;
     std::shared_ptr<render::Mesh> mesh_;
     bool focusTarget_;
+    core::Lifetime lifetime_;  // for the worker's answer, which may come after this terrain went
     AssetsReady assets_;
 };
 

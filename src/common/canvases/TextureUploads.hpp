@@ -1,0 +1,39 @@
+#pragma once
+// Holds a unit back from "ready" until its view has the unit's textures on the GPU. A big texture
+// (the world's 8192 x 8192 albedo) takes about a third of a second to upload and make mipmaps for
+// on the software renderer; sent whole on the first frame that draws it, that frame would stall.
+// Instead each redraw of the view sends the next bands (render::Renderer::prepare), and the
+// loading scene keeps turning until all of it is there.
+//
+//   TextureUploads uploads(view, [this] { return terrain.textures(); });
+//   bool ready() const { return terrain.ready() && uploads.done(); }
+#include "engine/render/Texture.hpp"
+#include "src/common/canvases/RenderCanvas.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace game {
+
+class TextureUploads {
+public:
+    using TextureList = std::function<std::vector<std::shared_ptr<render::Texture>>()>;
+
+    // `textures` is asked each redraw until done; an empty list means "not built yet".
+    TextureUploads(RenderCanvas& view, TextureList textures);
+    TextureUploads(const TextureUploads&) = delete;
+    TextureUploads& operator=(const TextureUploads&) = delete;
+
+    bool done() const { return done_; }
+
+private:
+    void update();
+
+    RenderCanvas& view_;
+    TextureList textures_;
+    bool done_ = false;
+    core::Connection tick_;
+};
+
+} // namespace game
