@@ -49,15 +49,20 @@ colour_at() {
   box=$(convert "$mask" -format '%@' info:)
   echo "$box" | awk -F'[x+]' '{ printf "%d %d\n", $3 + $1 / 2, 60 + $4 + $2 / 2 }'
 }
-# Waits for colour $1 on screen at rest: the same centre in two screenshots in a row (a pan sent at
-# once is shown over the frames that follow, a few a second on a busy machine). Prints "x y".
+# Whether centres "x y" $1 and $2 lie within 4 px of each other (the sun moves with the clock, so a
+# flag's lit edge, and with it the centre, may shift by a pixel between two screenshots).
+near() { [ -n "$1" ] && [ -n "$2" ] && awk -v a="$1" -v b="$2" 'BEGIN { split(a, p, " "); split(b, q, " ");
+  dx = p[1] - q[1]; dy = p[2] - q[2]; exit !(dx * dx <= 16 && dy * dy <= 16) }'; }
+# Waits for colour $1 on screen at rest: about the same centre in two screenshots in a row (a pan
+# sent at once is shown over the frames that follow, a few a second on a busy machine). Prints "x y".
 wait_colour() {
   local colour="$1" timeout="${2:-60}" shot at="" last="" deadline=$((SECONDS + ${2:-60}))
   while e2e_before $deadline; do
     shot=$(e2e_screenshot "colour")
-    at=$(colour_at "$shot" "$colour") || at=""
-    [ -n "$at" ] && [ "$at" = "$last" ] && { echo "$at"; return 0; }
-    last="$at"
+    if at=$(colour_at "$shot" "$colour"); then
+      near "$at" "$last" && { echo "$at"; return 0; }
+      last="$at"
+    fi
     sleep 0.5
   done
   e2e_fail "no $colour on screen at rest within ${timeout}s (last screenshot: $shot)"
@@ -176,8 +181,16 @@ grep -qE ': [0-9]+ NPCs, 4 sites, 3 workshops' <<<"$second" || e2e_fail "a secon
 
 # The green flag lies south of the view: a right drag pans it in, then it opens "dev2".
 xdotool mousemove 640 650 mousedown 3 mousemove 640 500 mousemove 640 250 mouseup 3
-green=$(wait_colour '#008000' 120)
-e2e_click ${green% *} ${green#* }
+# The pan shows over the frames after the drag, a few a second on a busy machine: should a click
+# land where the flag stood a frame before, the flag is found and clicked again (three tries).
+for try in 1 2 3; do
+  green=$(wait_colour '#008000' 120)
+  e2e_click ${green% *} ${green#* }
+  deadline=$((SECONDS + 90))
+  until grep -q 'Region "dev2" opened' "$GAME_LOG"; do e2e_before $deadline || break; sleep 0.5; done
+  grep -q 'Region "dev2" opened' "$GAME_LOG" && break
+  e2e_log "the click at $green did not open dev2 (try $try)"
+done
 wait_bar " x[0-9|lI]+( |\$)" 180 region-dev2
 grep -q 'Region "dev2" opened: 1 dwellings, 0 workshops, 0 resources' "$GAME_LOG" || e2e_fail "dev2 opened with other sites"
 
