@@ -52,7 +52,13 @@ e2e_start_display() {
   export DISPLAY=":$(head -n1 "$fd_file")"
   openbox --sm-disable >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  # The game asks the window manager for full screen: a window mapped before openbox manages the
+  # display stays at its 800x600 (seen on a loaded machine, where openbox took over 5 s to start).
+  local deadline=$((SECONDS + 60))
+  until wmctrl -m >/dev/null 2>&1; do
+    e2e_before $deadline || e2e_fail "openbox did not take the display within 60 s"
+    sleep 0.1
+  done
   e2e_log "display $DISPLAY ($size)"
 }
 
