@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds what the tests run (Release) and runs every test through CTest:
 # unit, rendering (off-screen on Mesa's software OpenGL) and end-to-end (the real game under Xvfb).
-# Then the unit tests built with AddressSanitizer + UndefinedBehaviorSanitizer, and the tests that
-# start threads built with ThreadSanitizer. Each stage prints its time. The benchmarks and developer
-# tools are not built here (scripts/bench.sh and scripts/soak.sh build their own).
+# Then the unit tests and one play-through of the game built with AddressSanitizer +
+# UndefinedBehaviorSanitizer, and the tests that start threads built with ThreadSanitizer. Each
+# stage prints its time. The benchmarks and developer tools are not built here (scripts/bench.sh and
+# scripts/soak.sh build their own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -26,10 +27,15 @@ cmake --build "$root/build" -j"$jobs" --target test_programs
 stage "Every test of the Release build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
-stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) of the unit tests"
-# Only what runs here: the rendering tests (label gl) are not built in a sanitizer build.
+stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) of the unit tests and the game"
+# Everything a test runs but the rendering tests (label gl: they are not built in a sanitizer build).
+# The game's assets come from the Release build above: their generator and packer are never
+# sanitized, so making them again here would give the same bytes minutes later. Line tables only
+# (-g1): the sanitizers' reports still name each function, file and line, and the build takes about
+# a fifth less time than with full debug information.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=OFF
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON \
+  -DVELLORIAN_ASSETS_FROM="$root/build"
 cmake --build "$root/build-sanitize" -j"$jobs" --target test_programs
 
 stage "Unit tests under the sanitizers"
@@ -38,10 +44,14 @@ stage "Unit tests under the sanitizers"
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -LE "gl|e2e")
 
+stage "The game under the sanitizers: one play-through"
+# The sanitizers' settings, the leak check at the game's fast exit included, are the test's own.
+(cd "$root/build-sanitize" && ctest --output-on-failure -L e2e)
+
 stage "Tests that start threads, under ThreadSanitizer"
-# Only their executables (and what they link) are built here.
+# Only their executables (and what they link) are built here, with line tables only as above.
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
 cmake --build "$root/build-tsan" -j"$jobs" --target threaded_tests
 (cd "$root/build-tsan" && \
   TSAN_OPTIONS="suppressions=$root/tests/tsan_system.supp" \

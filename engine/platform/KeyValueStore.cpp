@@ -1,5 +1,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 
+#include "engine/core/ExitGuard.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -56,6 +58,9 @@ bool FileKeyValueStore::set(const std::string& key, const std::string& value, st
     const auto file = fileFor(key);
     if (!file) return fail("invalid key \"" + key + "\"");
 
+    // The process may be ended from another thread meanwhile (a close request): it waits for this
+    // write to be whole and synced first, so a change the player made is never lost at exit.
+    const core::CompleteBeforeExit whole;
     // Write beside the target and rename over it: readers see the old text or the new, never half of one.
     fs::path temp = *file;
     temp += ".tmp";

@@ -1,12 +1,14 @@
 #include "host/app/HostLoop.hpp"
 
 #include "engine/core/EventLoop.hpp"
+#include "engine/core/ExitGuard.hpp"
 #include "engine/core/LeakCheck.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/FramebufferScope.hpp"
 #include "host/app/AppConfig.hpp"
+#include "host/app/CloseWatch.hpp"
 #include "host/app/HostServices.hpp"
 #include "host/update/BackgroundUpdateCheck.hpp"
 #include "engine/platform/MessageBox.hpp"
@@ -99,7 +101,11 @@ UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
 // Tearing the game down would wait for whatever runs beside it (a model decoding on a worker, the
 // update check on the network) for no gain: the settings are stored as they change, the log is
 // flushed here, and the system takes back the window, the sound device and the memory.
+// It may be called from the close watch's thread while the game thread works: a settings write in
+// progress is finished first, and two callers at once end the process once.
 [[noreturn]] void endProcess(int code) {
+    core::waitForWorkBeforeExit();
+    spdlog::info("Exiting with code {}", code);
     spdlog::default_logger()->flush();
     std::fflush(nullptr);
     // The exit handlers are skipped: a leak-checking build checks here instead (the game is still
@@ -137,6 +143,8 @@ int runApplication() {
 #endif
 
     platform::Window window(windowDesc());
+    // From here a close request ends the process whatever the game thread is doing.
+    const CloseWatch closeWatch(window.sdl(), [] { endProcess(0); });
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     loop.setWakeup([wakeEvent] {
         SDL_Event e{};
@@ -151,8 +159,6 @@ int runApplication() {
     std::unique_ptr<game::GameRoot> root;
 #ifdef VELLORIAN_HAS_GAME
     {
-        // Until the game is made, a close request waits in the queue: its time bounds how soon
-        // quitting right after start can take effect.
         const double began = clock.nowMs();
         root = game::createGameRoot(context);
         spdlog::info("Game created in {:.0f} ms", clock.nowMs() - began);
@@ -193,9 +199,7 @@ int runApplication() {
             window.swap();
         }
     }
-    const int code = closed ? 0 : loop.exitCode();
-    spdlog::info("Exiting with code {}", code);
-    endProcess(code);
+    endProcess(closed ? 0 : loop.exitCode());
 }
 
 } // namespace host

@@ -23,6 +23,26 @@ flag_at() {
     sort -n -r | head -n1 | cut -d' ' -f2,3 | grep .
 }
 
+# One NPC instead of the default four: the region still has a citizen to simulate, draw and label,
+# and the sanitized game keeps a frame rate that lets the play-through end in minutes.
+mkdir -p "$XDG_DATA_HOME/com.vellorian.vellorian"
+echo '{"state":{"debugUnits":1},"version":0}' >"$XDG_DATA_HOME/com.vellorian.vellorian/settingsStore"
+
+# Prints "cx cy" of the button labelled $1 once two screenshots in a row show it at the same place
+# (the card has stopped scrolling). White text on the crimson buttons is read by menu_buttons only:
+# page-level OCR skips it.
+button_at_rest() {
+  local pattern="$1" deadline=$((SECONDS + $2)) buttons at="" last=""
+  while e2e_before $deadline; do
+    buttons=$(menu_buttons "$(e2e_screenshot button-rest)")
+    at=$(grep -E "^[0-9]+ [0-9]+ .{0,3}${pattern}.{0,3}$" <<<"$buttons" | head -n1 | cut -d' ' -f1,2 || true)
+    if [ -n "$at" ] && [ "$at" = "$last" ]; then echo "$at"; return 0; fi
+    last="$at"
+    sleep 0.3
+  done
+  e2e_fail "the button \"$1\" did not come to rest within $2 s; buttons: $(cut -d' ' -f3- <<<"$buttons" | tr '\n' '|')"
+}
+
 e2e_start_display 1280x720
 e2e_launch "$GAME"
 e2e_wait_window "Vellorian Alpha" "$(t 30)" >/dev/null
@@ -50,8 +70,8 @@ menu_wait_word "Campaigns" "$(t 30)" play >/dev/null
 # The campaign's button sits just under the card's fold: bring it whole into view.
 menu_scroll_card 3
 # Click only once the card has stopped scrolling: a click on a moving card can miss the button.
-menu_wait_word_rests "Journey" "$(t 30)" play-rest >/dev/null
-menu_click_button "Begin your Journey" "$(t 30)"
+at=$(button_at_rest "Begin your Journey" "$(t 30)")
+e2e_click ${at% *} ${at#* }
 menu_wait_no_navigator "$(t 60)"
 menu_wait_word "Main" "$(t 120)" world-map >/dev/null
 deadline=$((SECONDS + $(t 120)))
