@@ -242,13 +242,15 @@ TEST(EmbeddedAssets, ModelsSpanTheirExtentsOncePlaced) {
         EXPECT_NEAR(-p.min[2] - 153, 71.1, 0.05);
     }
     {   // Cypress: 1.175 tall along +z, base 0.0425 below the origin.
-        const auto& p = primitiveOf(model("/assets/cypresstree_00c-DTT0QiDb.gltf"), "instance_mesh");
+        const auto m = model("/assets/cypresstree_00c-DTT0QiDb.gltf");  // outlives the reference below
+        const auto& p = primitiveOf(m, "instance_mesh");
         EXPECT_NEAR(p.max[2], 1.175, 0.005);
         EXPECT_NEAR(p.min[2], -0.0425, 0.005);
         EXPECT_LT(p.max[0] - p.min[0], 0.4);  // slim
     }
     {   // Close-up terrain: about 1023 x 1023, heights about -27..22 once turned (height = -z).
-        const auto& p = primitiveOf(model("/assets/1024_terrain-DEvFFDVJ.gltf"), "1024_heightmap");
+        const auto m = model("/assets/1024_terrain-DEvFFDVJ.gltf");
+        const auto& p = primitiveOf(m, "1024_heightmap");
         EXPECT_NEAR(p.max[0] - p.min[0], 1023, 1.0);
         EXPECT_NEAR(p.max[1] - p.min[1], 1023, 1.0);
         EXPECT_NEAR(-p.max[2], -27, 0.5);
