@@ -114,12 +114,7 @@ begin_journey() {
 menu_over_view() { scene_wait scene_menu_shown 90 "$1"; }
 view_without_menu() { scene_wait scene_menu_hidden 90 "$1"; }
 
-e2e_start_display 1280x720
-e2e_launch "$GAME"
-e2e_wait_window "Vellorian Alpha" >/dev/null
-menu_wait_word "ENTER" 60 splash >/dev/null
-e2e_key 1
-menu_wait_navigator 60
+scene_start_at_play "$GAME"
 begin_journey
 shot=$(e2e_screenshot world-map)
 grep -qF "Nona hora" <<<"$(bar_text "$shot")" || e2e_fail "no \"Nona hora\" in the bar: $(bar_text "$shot")"
