@@ -6,6 +6,8 @@
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
+#include "engine/render/FrameProfile.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "host/assettable/AssetTable.hpp"
@@ -18,6 +20,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,37 +65,67 @@ Services& services() {
     return s;
 }
 
-void BM_MenuOverBackdrop(benchmark::State& state) {
-    auto& s = services();
-    state::resetStores();
-    state::stores().settings.setDebug(false);
-    state::stores().settings.setSmaa(state.range(0) != 0);
-    state::stores().init.setInitialized(true);
-    state::stores().menu.setInMainMenu(true);
-    game::RenderCanvas view;
-    game::MenuStage menu(s.sounds, [](int) {});
-    game::MainMenuScene scene(view, s.loader);
-    s.settle(view, scene);
-    if (!scene.ready()) {
-        state.SkipWithError("the backdrop did not load");
-        return;
+// The menu over its loaded backdrop, SMAA as asked; `frame()` draws one whole frame and waits for it.
+struct MenuFrame {
+    explicit MenuFrame(bool smaa) {
+        state::resetStores();
+        state::stores().settings.setDebug(false);
+        state::stores().settings.setSmaa(smaa);
+        state::stores().init.setInitialized(true);
+        state::stores().menu.setInMainMenu(true);
+        scene = std::make_unique<game::MainMenuScene>(view, services().loader);
+        services().settle(view, *scene);
     }
-    const auto frame = [&] {
+    void frame() {
+        auto& s = services();
         s.context.bindScreen();
         view.frame(1.0 / 60, {kWidth, kHeight, 1});
         s.overlay.beginFrame(1.0 / 60);
         menu.draw({0, 0, float(kWidth), float(kHeight)});
         s.overlay.endFrame();
         s.context.finish();
-    };
-    for (int i = 0; i < 3; ++i) frame();  // shaders, uploads, the first shadow map, the menu's fade
-    for (auto _ : state) frame();
-    if (auto* r = view.renderer()) {
+    }
+    game::RenderCanvas view;
+    game::MenuStage menu{services().sounds, [](int) {}};
+    std::unique_ptr<game::MainMenuScene> scene;
+};
+
+void BM_MenuOverBackdrop(benchmark::State& state) {
+    MenuFrame menu(state.range(0) != 0);
+    if (!menu.scene->ready()) {
+        state.SkipWithError("the backdrop did not load");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) menu.frame();  // shaders, uploads, the first shadow map, the menu's fade
+    for (auto _ : state) menu.frame();
+    if (auto* r = menu.view.renderer()) {
         state.counters["triangles"] = double(r->stats().triangles);
         state.counters["drawCalls"] = double(r->stats().drawCalls);
     }
 }
 BENCHMARK(BM_MenuOverBackdrop)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Where the frame goes: the renderer's passes, each ended by a wait for the GL (so the frame is a
+// little slower than above). The menu's interface, drawn after them, is the rest of the frame.
+void BM_MenuBackdropPasses(benchmark::State& state) {
+    MenuFrame menu(state.range(0) != 0);
+    if (!menu.scene->ready()) {
+        state.SkipWithError("the backdrop did not load");
+        return;
+    }
+    for (int i = 0; i < 3; ++i) menu.frame();
+    render::FrameProfile profile;
+    menu.view.renderer()->settings().profile = &profile;
+    for (auto _ : state) menu.frame();
+    menu.view.renderer()->settings().profile = nullptr;
+    const double n = double(state.iterations());
+    for (std::size_t i = 0; i < render::FrameProfile::kPasses; ++i) {
+        const std::string name(render::FrameProfile::kNames[i]);
+        state.counters[name + "_ms"] = 1000 * profile.seconds(render::FramePass(i)) / n;
+        state.counters[name + "_cpu_ms"] = 1000 * profile.cpuSeconds(render::FramePass(i)) / n;
+    }
+}
+BENCHMARK(BM_MenuBackdropPasses)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
