@@ -98,8 +98,15 @@ void App::drawFrame(double dt) {
     if (firstFrameShown_ && !menu_) buildStages();
     if (splash_ && state::stores().init->initialized) splash_.reset();
 
-    render::clearViewport(context_.window.drawableWidth(), context_.window.drawableHeight(), {0, 0, 0, 1});
-    // The splash covers the whole window with its opaque gradient: nothing beneath it is drawn.
+    // The splash covers the whole window with its opaque gradient: nothing beneath it is drawn, and
+    // the gradient itself takes the place of the clear (on a software rasteriser every full-window
+    // pass costs a noticeable share of a core at the display rate).
+    if (splash_) {
+        render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());
+        splash_->drawBackground();
+    } else {
+        render::clearViewport(context_.window.drawableWidth(), context_.window.drawableHeight(), {0, 0, 0, 1});
+    }
     if (views_ && !splash_) {
         views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
         render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());

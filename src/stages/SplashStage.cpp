@@ -1,5 +1,6 @@
 #include "src/stages/SplashStage.hpp"
 
+#include "engine/render/ScreenGradient.hpp"
 #include "engine/ui/Draw.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "engine/ui/TextBlock.hpp"
@@ -22,7 +23,20 @@ constexpr ui::Keyframe kPulseOpacity[] = {{0, 0.8f}, {0.5f, 1.0f}, {1, 0.8f}};
 constexpr ui::Keyframe kPulseScale[] = {{0, 1.0f}, {0.5f, 1.1f}, {1, 1.0f}};
 constexpr double kPulsePeriodMs = 1000;
 
+glm::vec4 rgba(std::uint32_t rgb) {
+    const ImVec4 c = ui::hex(rgb);
+    return {c.x, c.y, c.z, c.w};
+}
+
 } // namespace
+
+SplashStage::SplashStage() = default;
+SplashStage::~SplashStage() = default;
+
+void SplashStage::drawBackground() {
+    if (!gradient_) gradient_ = std::make_unique<render::ScreenGradient>();
+    gradient_->draw(rgba(kTopColour), rgba(kBottomColour));
+}
 
 void SplashStage::dismiss() {
     if (!fadingOut_) fade_.setTarget(0, ui::nowMs());
@@ -38,7 +52,6 @@ void SplashStage::draw(const ui::Rect& window) {
     const double now = ui::nowMs();
     ui::beginLayer("##splash", window);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    ui::verticalGradient(dl, window, ui::hex(0x000000), ui::hex(0x1e0000));
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     {
         ui::OpacityScope fade(fadeOpacity(now));

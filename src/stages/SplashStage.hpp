@@ -7,6 +7,13 @@
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/Transition.hpp"
 
+#include <cstdint>
+#include <memory>
+
+namespace render {
+class ScreenGradient;
+}
+
 namespace game {
 
 class SplashStage {
@@ -14,7 +21,11 @@ public:
     static constexpr double kDismissMs = 1000;
     static constexpr const char* kMaker = "the Vellorian team";
 
-    SplashStage() = default;
+    // The background ramps from the top colour at the window's top edge to the bottom one.
+    static constexpr std::uint32_t kTopColour = 0x000000, kBottomColour = 0x1e0000;
+
+    SplashStage();
+    ~SplashStage();
 
     // A key press or a click of the primary button.
     void dismiss();
@@ -26,13 +37,19 @@ public:
     static float pulseOpacity(double nowMs);
     static float pulseScale(double nowMs);
 
-    // Fills `window` (the pointer is hidden over it).
+    // Paints the opaque background gradient over the bound framebuffer's whole viewport. It takes
+    // the place of the window's clear: every pixel is written once, without blending. Needs a
+    // current GL context (its program is made on first use).
+    void drawBackground();
+    // The interface over the background: the call, the notice and the credit (the pointer is hidden
+    // over `window`).
     void draw(const ui::Rect& window);
 
 private:
     bool fadingOut_ = false;
     ui::Transition fade_{1.0f, 1000, ui::kEase};
     core::Timer timer_;
+    std::unique_ptr<render::ScreenGradient> gradient_;
 };
 
 } // namespace game
