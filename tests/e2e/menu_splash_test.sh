@@ -27,6 +27,16 @@ while missing=$(splash_missing "$(e2e_ocr "$(e2e_screenshot splash)" 1280x672+0+
 done
 grep -qF "Settings" <<<"$(e2e_ocr "$(e2e_screenshot splash)")" && e2e_fail "the menu shows through the splash"
 
+# The background ramps from black along the top to #1e0000 along the bottom, read on the right edge
+# (no text there).
+pixel() { convert "$1" -crop "1x1+$2+$3" +repage -format '%[fx:int(255*r+0.5)] %[fx:int(255*g+0.5)] %[fx:int(255*b+0.5)]' info:; }
+shot=$(e2e_screenshot splash-background)
+for probe in "0 0 0 0" "360 15 0 0" "719 30 0 0"; do
+  read -r y expected <<<"$probe"
+  got=$(pixel "$shot" 1279 "$y")
+  [ "$got" = "$expected" ] || e2e_fail "the background at row $y is ($got), expected ($expected)"
+done
+
 # The secondary button neither dismisses the splash nor opens anything.
 xdotool mousemove 640 200 click 3
 sleep 2.5
