@@ -30,12 +30,16 @@ stage "Every test of the Release build"
 stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) of the unit tests and the game"
 # Everything a test runs but the rendering tests (label gl: they are not built in a sanitizer build).
 # The game's assets come from the Release build above: their generator and packer are never
-# sanitized, so making them again here would give the same bytes minutes later. Line tables only
-# (-g1): the sanitizers' reports still name each function, file and line, and the build takes about
-# a fifth less time than with full debug information.
-cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON \
-  -DVELLORIAN_ASSETS_FROM="$root/build"
+# sanitized, so making them again here would give the same bytes minutes later.
+# This build and the ThreadSanitizer one below are compiled once per run and never edited in, so
+# they are made for build time: line tables only (-g1: the sanitizers' reports still name each
+# function, file and line), -Og (a third less compile time than -O1 on the heavy files), and
+# unity sources (CMake joins each target's files in batches of 16: the headers are
+# read once per batch). Together they halve the compile work of these builds.
+sanitizer_build_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja "${sanitizer_build_flags[@]}" \
+  -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON -DVELLORIAN_ASSETS_FROM="$root/build"
 cmake --build "$root/build-sanitize" -j"$jobs" --target test_programs
 
 stage "Unit tests under the sanitizers"
@@ -49,9 +53,9 @@ stage "The game under the sanitizers: one play-through"
 (cd "$root/build-sanitize" && ctest --output-on-failure -L e2e)
 
 stage "Tests that start threads, under ThreadSanitizer"
-# Only their executables (and what they link) are built here, with line tables only as above.
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
+# Only their executables (and what they link) are built here, with the flags above.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja "${sanitizer_build_flags[@]}" \
+  -DVELLORIAN_SANITIZE_THREAD=ON -DVELLORIAN_BUILD_GAME=OFF
 cmake --build "$root/build-tsan" -j"$jobs" --target threaded_tests
 (cd "$root/build-tsan" && \
   TSAN_OPTIONS="suppressions=$root/tests/tsan_system.supp" \

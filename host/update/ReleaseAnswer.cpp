@@ -7,8 +7,6 @@
 namespace host {
 namespace {
 
-constexpr const char* kInvalidJson = "Could not fetch a valid release JSON from the remote";
-
 const nlohmann::json* field(const nlohmann::json& object, const char* name) {
     const auto it = object.find(name);
     return it == object.end() || it->is_null() ? nullptr : &*it;
@@ -36,17 +34,17 @@ bool isRfc3339DateTime(std::string_view text) {
 
 std::variant<ReleaseOffer, ReleaseError> parseReleaseAnswer(std::string_view json, std::string_view platformKey) {
     const auto root = nlohmann::json::parse(json, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) return ReleaseError{kInvalidJson};
+    if (root.is_discarded() || !root.is_object()) return ReleaseError{kInvalidReleaseJson};
 
     ReleaseOffer offer;
     const auto* version = field(root, "version");
-    if (!version || !version->is_string()) return ReleaseError{kInvalidJson};
+    if (!version || !version->is_string()) return ReleaseError{kInvalidReleaseJson};
     const auto parsed = Semver::parse(version->get<std::string>());
-    if (!parsed) return ReleaseError{kInvalidJson};
+    if (!parsed) return ReleaseError{kInvalidReleaseJson};
     offer.version = *parsed;
 
     if (const auto* notes = field(root, "notes")) {
-        if (!notes->is_string()) return ReleaseError{kInvalidJson};
+        if (!notes->is_string()) return ReleaseError{kInvalidReleaseJson};
         offer.notes = notes->get<std::string>();
     }
     if (const auto* date = field(root, "pub_date")) {
@@ -57,21 +55,21 @@ std::variant<ReleaseOffer, ReleaseError> parseReleaseAnswer(std::string_view jso
     }
 
     const auto* platforms = field(root, "platforms");
-    if (!platforms || !platforms->is_object()) return ReleaseError{kInvalidJson};
+    if (!platforms || !platforms->is_object()) return ReleaseError{kInvalidReleaseJson};
     const auto* platform = field(*platforms, std::string(platformKey).c_str());
     if (!platform || !platform->is_object())
         return ReleaseError{"the updater response offers nothing for the platform `" + std::string(platformKey) + "`"};
 
     const auto* url = field(*platform, "url");
     if (!url) return ReleaseError{"the `url` field was not set on the updater response"};
-    if (!url->is_string()) return ReleaseError{kInvalidJson};
+    if (!url->is_string()) return ReleaseError{kInvalidReleaseJson};
     offer.url = url->get<std::string>();
     const auto* signature = field(*platform, "signature");
     if (!signature) return ReleaseError{"the `signature` field was not set on the updater response"};
-    if (!signature->is_string()) return ReleaseError{kInvalidJson};
+    if (!signature->is_string()) return ReleaseError{kInvalidReleaseJson};
     offer.signature = signature->get<std::string>();
     if (const auto* elevated = field(*platform, "with_elevated_task")) {
-        if (!elevated->is_boolean()) return ReleaseError{kInvalidJson};
+        if (!elevated->is_boolean()) return ReleaseError{kInvalidReleaseJson};
         offer.withElevatedTask = elevated->get<bool>();
     }
     return offer;

@@ -24,6 +24,9 @@ struct ReleaseError {
     std::string message;
 };
 
+// What the player reads when the update server's answer cannot be used, whatever the fault.
+inline constexpr const char* kInvalidReleaseJson = "Could not fetch a valid release JSON from the remote";
+
 std::variant<ReleaseOffer, ReleaseError> parseReleaseAnswer(std::string_view json, std::string_view platformKey);
 
 // RFC 3339 date and time ("2026-12-01T10:00:00Z", "2026-12-01T10:00:00.5+02:00"), with ranges checked.

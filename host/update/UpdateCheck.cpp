@@ -13,8 +13,6 @@ namespace host {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kInvalidJson = "Could not fetch a valid release JSON from the remote";
-
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
 
 // "version:1.2.3 file:vellorian-1.2.3.zip" -> {version: 1.2.3, file: vellorian-1.2.3.zip}
@@ -131,7 +129,7 @@ UpdateOutcome runUpdateCheck(const UpdateCheckSettings& settings, UpdateDialogs&
         answer);
     if (fetched.error == net::HttpError::Cancelled) return UpdateOutcome::Cancelled;
     if (!fetched.ok()) {
-        spdlog::warn("{} ({})", kInvalidJson, fetched.message);
+        spdlog::warn("{} ({})", kInvalidReleaseJson, fetched.message);
         return UpdateOutcome::Failed;
     }
     if (fetched.status == 204) {

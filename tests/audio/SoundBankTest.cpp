@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr const char* kLoop = "/assets/loop-00000000.wav";
-constexpr const char* kTheme = "/assets/theme-00000000.wav";
+constexpr const char* kBankLoop = "/assets/loop-00000000.wav";
+constexpr const char* kBankTheme = "/assets/theme-00000000.wav";
 } // namespace
 
 class SoundBankTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing_audio::useDummyAudioDriver(); }
     void SetUp() override {
-        assets.files[kLoop] = testing_audio::sineWav(0.5, 220);
-        assets.files[kTheme] = testing_audio::sineWav(0.5, 330);
+        assets.files[kBankLoop] = testing_audio::sineWav(0.5, 220);
+        assets.files[kBankTheme] = testing_audio::sineWav(0.5, 330);
         ASSERT_TRUE(device.open()) << device.error();
     }
     audio::AudioDevice device;
@@ -24,10 +24,10 @@ protected:
 
 TEST_F(SoundBankTest, EachKeyDecodesOnceAndEveryRequestIsAFreshSoundAtItsBeginning) {
     game::SoundBank bank(assets);
-    bank.preload({kLoop, kTheme, kLoop});
-    auto first = bank.sound(kLoop);
-    auto second = bank.sound(kLoop);
-    auto theme = bank.sound(kTheme);
+    bank.preload({kBankLoop, kBankTheme, kBankLoop});
+    auto first = bank.sound(kBankLoop);
+    auto second = bank.sound(kBankLoop);
+    auto theme = bank.sound(kBankTheme);
     EXPECT_EQ(bank.decodes(), 2);
     ASSERT_NE(first, second);
     EXPECT_EQ(first->data(), second->data()) << "the samples are shared";
@@ -41,7 +41,7 @@ TEST_F(SoundBankTest, EachKeyDecodesOnceAndEveryRequestIsAFreshSoundAtItsBeginni
 
 TEST_F(SoundBankTest, SoundsOverOneDataPlayPauseAndTakeGainsIndependently) {
     game::SoundBank bank(assets);
-    auto a = bank.sound(kLoop), b = bank.sound(kLoop);
+    auto a = bank.sound(kBankLoop), b = bank.sound(kBankLoop);
     a->setLoop(true);
     b->setLoop(true);
     a->setGain(0.25);
@@ -62,11 +62,11 @@ TEST_F(SoundBankTest, SoundsOverOneDataPlayPauseAndTakeGainsIndependently) {
 }
 
 TEST_F(SoundBankTest, AMissingOrBrokenAssetGivesASoundThatSaysWhyOnEveryRequest) {
-    assets.files[kTheme] = {'n', 'o', 't', ' ', 'w', 'a', 'v'};
+    assets.files[kBankTheme] = {'n', 'o', 't', ' ', 'w', 'a', 'v'};
     game::SoundBank bank(assets);
     struct Case { const char* key; const char* why; } cases[] = {
         {"/assets/none.wav", "Asset not found: /assets/none.wav"},
-        {kTheme, nullptr},  // the decoder's own words
+        {kBankTheme, nullptr},  // the decoder's own words
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
