@@ -36,11 +36,15 @@ struct Services {
     assets::AssetLoader loader{host::AssetTable::instance(), loop};
 
     // Lets the scene's models and textures land (the loading scene stands in until then).
+    // Draws frames while the loads land: the world map is ready only once its view has sent the
+    // terrain's big textures, which go up a band at a time in the frames it draws.
     void settle(game::RenderCanvas& view, const game::OriginalCampaign& campaign) {
         for (int i = 0; i < 1200 && !campaign.ready(); ++i) {
             loader.waitForWorkers();
             loop.runDue();
-            view.runFrameUpdates(1.0 / 60);
+            context.bindScreen();
+            view.frame(1.0 / 60, {kWidth, kHeight, 1});
+            context.finish();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
