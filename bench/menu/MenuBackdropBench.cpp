@@ -3,6 +3,7 @@
 // then the menu's interface drawn over it, SMAA off and on. Run: build/bench/menu/bench_backdrop
 // Frame times are wall-clock; the CPU column counts every thread of the process (the software
 // renderer's too).
+#include "bench/support/PassCounters.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
@@ -118,12 +119,7 @@ void BM_MenuBackdropPasses(benchmark::State& state) {
     menu.view.renderer()->settings().profile = &profile;
     for (auto _ : state) menu.frame();
     menu.view.renderer()->settings().profile = nullptr;
-    const double n = double(state.iterations());
-    for (std::size_t i = 0; i < render::FrameProfile::kPasses; ++i) {
-        const std::string name(render::FrameProfile::kNames[i]);
-        state.counters[name + "_ms"] = 1000 * profile.seconds(render::FramePass(i)) / n;
-        state.counters[name + "_cpu_ms"] = 1000 * profile.cpuSeconds(render::FramePass(i)) / n;
-    }
+    bench_support::reportPasses(state, profile);
 }
 BENCHMARK(BM_MenuBackdropPasses)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

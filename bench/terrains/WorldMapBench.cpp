@@ -6,6 +6,7 @@
 // above the plain frame's. BM_FocusRay and BM_RawEmbreeRay: the camera's focus ray and its
 // reference.
 // Run: build/bench/terrains/bench_worldmap
+#include "bench/support/PassCounters.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "engine/render/Raycaster.hpp"
@@ -116,12 +117,7 @@ void BM_WorldMapPasses(benchmark::State& state) {
         ctx.finish();
     }
     map.view.renderer()->settings().profile = nullptr;
-    const double n = double(state.iterations());
-    for (std::size_t i = 0; i < render::FrameProfile::kPasses; ++i) {
-        const std::string name(render::FrameProfile::kNames[i]);
-        state.counters[name + "_ms"] = 1000 * profile.seconds(render::FramePass(i)) / n;
-        state.counters[name + "_cpu_ms"] = 1000 * profile.cpuSeconds(render::FramePass(i)) / n;
-    }
+    bench_support::reportPasses(state, profile);
     game::CameraFocus::setTarget(nullptr);
 }
 BENCHMARK(BM_WorldMapPasses)->ArgNames({"smaa", "packedAo"})->ArgsProduct({{0, 1}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime();
