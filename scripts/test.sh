@@ -20,26 +20,28 @@ stage() {
 stage "Installing what is missing"
 "$root/scripts/install.sh"
 
+# Every build of this command is compiled once per run and never edited in (developers build in
+# build/, see scripts/play.sh), so all are made for build time: unity sources (CMake joins each
+# target's files in batches of 16, so the headers are read once per batch), which halves the compile
+# work, and for the sanitizer builds line tables only (-g1: the sanitizers' reports still name each
+# function, file and line) and -Og (a third less compile time than -O1 on the heavy files).
+unity_flags=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+release="$root/build-test"
+
 stage "Release build"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build" -j"$jobs" --target test_programs
+cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release "${unity_flags[@]}"
+cmake --build "$release" -j"$jobs" --target test_programs
 
 stage "Every test of the Release build"
-(cd "$root/build" && ctest --output-on-failure -j"$jobs" --timeout 600)
+(cd "$release" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 stage "Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) of the unit tests and the game"
 # Everything a test runs but the rendering tests (label gl: they are not built in a sanitizer build).
 # The game's assets come from the Release build above: their generator and packer are never
 # sanitized, so making them again here would give the same bytes minutes later.
-# This build and the ThreadSanitizer one below are compiled once per run and never edited in, so
-# they are made for build time: line tables only (-g1: the sanitizers' reports still name each
-# function, file and line), -Og (a third less compile time than -O1 on the heavy files), and
-# unity sources (CMake joins each target's files in batches of 16: the headers are
-# read once per batch). Together they halve the compile work of these builds.
-sanitizer_build_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1"
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+sanitizer_build_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" "${unity_flags[@]}")
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja "${sanitizer_build_flags[@]}" \
-  -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON -DVELLORIAN_ASSETS_FROM="$root/build"
+  -DVELLORIAN_SANITIZE=ON -DVELLORIAN_BUILD_GAME=ON -DVELLORIAN_ASSETS_FROM="$release"
 cmake --build "$root/build-sanitize" -j"$jobs" --target test_programs
 
 stage "Unit tests under the sanitizers"
