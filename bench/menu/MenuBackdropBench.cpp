@@ -2,7 +2,7 @@
 // the backdrop scene (cliff, wall, clouds, sun, cypresses, distant world) through its post chain,
 // then the menu's interface drawn over it, SMAA off and on. Run: build/bench/menu/bench_backdrop
 // Frame times are wall-clock; the CPU column counts every thread of the process (the software
-// renderer's too).
+// renderer's too). BM_MenuToggleFrames times showing and hiding the menu over a campaign.
 #include "bench/support/PassCounters.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/core/Clock.hpp"
@@ -20,7 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -122,6 +124,59 @@ void BM_MenuBackdropPasses(benchmark::State& state) {
     bench_support::reportPasses(state, profile);
 }
 BENCHMARK(BM_MenuBackdropPasses)->ArgName("smaa")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Showing and hiding the menu over a running campaign, as Escape and P do, with the backdrop loaded:
+// each iteration is one toggle and the frame that follows it. Timed on the game thread: its wall
+// time, and its own CPU time (the software renderer's rasteriser threads are not the game thread;
+// the vertex work and the waits for the rasterisers are). With a campaign the backdrop redraws on
+// demand, so a show draws it once and a hide draws nothing of it.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void BM_MenuToggleFrames(benchmark::State& state) {
+    MenuFrame menu(state.range(0) != 0);
+    if (!menu.scene->ready()) {
+        state.SkipWithError("the backdrop did not load");
+        return;
+    }
+    auto& s = services();
+    state::stores().campaign.setCampaignId("original");
+    for (int i = 0; i < 3; ++i) menu.frame();
+    double worstWall = 0, worstCpu = 0, showWall = 0, hideWall = 0;
+    int shows = 0, hides = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuMs();
+        s.loop.dispatch([] {
+            auto& m = state::stores().menu;
+            m.setInMainMenu(!m->inMainMenu);
+        });
+        s.loop.runDue();
+        const bool shown = game::MenuStage::shown();
+        menu.view.setFrameloop(game::MenuStage::frameLoop());
+        s.context.bindScreen();
+        if (shown) menu.view.frame(1.0 / 60, {kWidth, kHeight, 1});
+        s.overlay.beginFrame(1.0 / 60);
+        if (shown) menu.menu.draw({0, 0, float(kWidth), float(kHeight)});
+        s.overlay.endFrame();
+        s.context.finish();
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        worstWall = std::max(worstWall, wall);
+        worstCpu = std::max(worstCpu, threadCpuMs() - c0);
+        (shown ? showWall : hideWall) += wall;
+        ++(shown ? shows : hides);
+    }
+    state.counters["worst_frame_ms"] = worstWall;
+    state.counters["worst_game_thread_cpu_ms"] = worstCpu;
+    state.counters["show_frame_ms"] = shows ? showWall / shows : 0;
+    state.counters["hide_frame_ms"] = hides ? hideWall / hides : 0;
+    state.counters["backdrop_redraws"] = double(menu.view.redraws());
+    state::stores().campaign.setCampaignId("");
+}
+BENCHMARK(BM_MenuToggleFrames)->ArgName("smaa")->Arg(0)->Arg(1)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

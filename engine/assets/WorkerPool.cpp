@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+
 namespace assets {
 
 WorkerPool::WorkerPool(int threads) {
@@ -32,6 +34,8 @@ void WorkerPool::waitIdle() {
 }
 
 void WorkerPool::run() {
+    // Named so that profilers and the CPU-share script can tell decoding from drawing.
+    pthread_setname_np(pthread_self(), "asset-worker");
     for (;;) {
         std::function<void()> job;
         {
