@@ -1,7 +1,7 @@
 // The original campaign on the software renderer at 1280 x 720, as the player sees it (the 3D view;
 // the bars drawn over it are not counted):
 // - one frame of region "dev" with a crowd of living, walking NPCs: the simulation's due ticks,
-//   the walking, the visibility tests and the drawing, SMAA off and on;
+//   the walking, the visibility tests and the drawing, SMAA off and on, and its passes;
 // - the simulation at x768 while the region is drawn without pause: the ticks it keeps per second;
 // - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on.
 // The crowd is held alive by an action of zero strength for every need and desire (no stat
@@ -9,9 +9,12 @@
 // Run: build/bench/campaign/bench_campaign
 // Frame times are wall-clock; the CPU column counts every thread of the process (the software
 // renderer's too). `npcs` beside each figure is the number of NPCs alive at its end.
+#include "bench/support/PassCounters.hpp"
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/render/FrameProfile.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/game/campaigns/OriginalCampaign.hpp"
@@ -139,6 +142,28 @@ BENCHMARK(BM_RegionDevFrame)
     ->ArgsProduct({{0, 8192}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Where a frame of region "dev" goes: the renderer's passes, each ended by a wait for the GL (so
+// the frame is a little slower than above).
+void BM_RegionDevPasses(benchmark::State& state) {
+    Crowd crowd(int(state.range(0)), "dev", state.range(1) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("region \"dev\" did not load");
+        return;
+    }
+    crowd.warmUp();
+    render::FrameProfile profile;
+    crowd.view.renderer()->settings().profile = &profile;
+    for (auto _ : state) crowd.frame();
+    crowd.view.renderer()->settings().profile = nullptr;
+    bench_support::reportPasses(state, profile);
+    report(state, crowd);
+}
+BENCHMARK(BM_RegionDevPasses)
+    ->ArgNames({"npcs", "smaa"})
+    ->ArgsProduct({{0, 8192}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // One wall-clock second per iteration of region "dev" drawn frame after frame at x768, where every
