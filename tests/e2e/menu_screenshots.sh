@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the splash, the menu with each screen open and the loading
-# campaign, into docs/screenshots. Usage: tests/e2e/menu_screenshots.sh <game> [out-folder]
+# Takes the README's screenshots of the splash, the menu over its backdrop with each screen open and
+# the loading campaign, into docs/screenshots. Usage: tests/e2e/menu_screenshots.sh <game> [out-folder]
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/menu_lib.sh"
+. "$(dirname "$0")/scene_lib.sh"
 GAME="$1"
 OUT="${2:-$(cd "$(dirname "$0")/../.." && pwd)/docs/screenshots}"
 mkdir -p "$OUT"
@@ -17,6 +18,7 @@ settle 2
 keep splash
 e2e_key space
 menu_wait_navigator 60
+scene_wait scene_backdrop_shown 300 backdrop
 settle
 keep menu
 e2e_key 1

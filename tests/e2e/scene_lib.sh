@@ -35,6 +35,12 @@ scene_open_from_play() {
 scene_menu_shown() { scene_share "$1" 'r>0.97&&g>0.97&&b>0.97' "700x400+290+150" | awk '{ exit !($1 > 0.3) }'; }
 scene_menu_hidden() { ! scene_menu_shown "$1"; }
 
+# The menu's backdrop in place of the loading scene: the warm wall, orange over the top of the screen
+# (away from the statistics panel), and the cliff's dark red rock over the bottom left corner.
+scene_backdrop_wall() { scene_share "$1" 'r>0.6&&g>0.3&&g<0.75&&b<0.4&&r>g+0.15' "800x120+400+60" | awk '{ exit !($1 > 0.8) }'; }
+scene_backdrop_cliff() { scene_share "$1" 'r>g+0.02&&r>b+0.02&&r<0.6&&g<0.15' "300x90+20+620" | awk '{ exit !($1 > 0.5) }'; }
+scene_backdrop_shown() { scene_backdrop_wall "$1" && scene_backdrop_cliff "$1"; }
+
 # Waits until the predicate $1 (a function of a screenshot path) holds for a fresh screenshot.
 scene_wait() {
   local check="$1" timeout="${2:-60}" name="${3:-scene}" shot
