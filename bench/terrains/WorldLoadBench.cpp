@@ -18,6 +18,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/render/MeshBvh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
+#include "engine/render/headless/SharedUploadContext.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
@@ -217,6 +218,8 @@ int main(int argc, char** argv) {
         else argv[kept++] = argv[i];
     }
     argc = kept;
+    // As the game does: big textures go up on their own thread.
+    render::setUploadContextFactory(render::sharedUploadContexts());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
