@@ -399,62 +399,79 @@ TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
 
 // A big picture through the upload thread: each corner texel lands where it should (seen one
 // texel a pixel, nearest filtering) and the minified picture (its mipmaps, made on the thread)
-// matches the banded upload exactly.
+// matches the banded upload, whose mipmaps the renderer makes (the thread averages sRGB colour in
+// linear light as the renderer does; rounding may differ by a step).
 TEST_F(RendererGLTest, BigTextureFromTheUploadThreadSamplesTheRightTexels) {
     constexpr int kW = 2048, kH = 1024;
-    TextureDesc d;
-    d.width = kW;
-    d.height = kH;
-    d.shared = testPicture(kW, kH, 3);
-    d.channels = 3;
-    d.magFilter = Filter::Nearest;
-    auto texture = std::make_shared<Texture>(d);
-    auto mat = std::make_shared<BasicMaterial>();
-    mat->map = texture;
-    auto plane = std::make_shared<Mesh>(makePlane(kW, kH), mat);
-    Scene scene;
-    scene.add(plane);
+    struct Case { const char* name; int channels; bool srgb; bool flipY; };
+    const Case cases[] = {{"linear rgb flipped", 3, false, true}, {"srgb rgba", 4, true, false}};
     auto cam = frontCamera(64, 64);
-    // The plane placed so that one corner of it sits at the middle of the screen, or shrunk whole
-    // into 32 x 16 pixels (mipmap level 6).
-    struct View { const char* name; glm::vec3 position; float scale; int imageX, imageY, screenX, screenY; };
-    const View views[] = {
-        {"top left", {kW / 2.0f, -kH / 2.0f, 0}, 1, 0, 0, 32, 32},
-        {"top right", {-kW / 2.0f, -kH / 2.0f, 0}, 1, kW - 1, 0, 31, 32},
-        {"bottom left", {kW / 2.0f, kH / 2.0f, 0}, 1, 0, kH - 1, 32, 31},
-        {"bottom right", {-kW / 2.0f, kH / 2.0f, 0}, 1, kW - 1, kH - 1, 31, 31},
-        {"minified", {0, 0, 0}, 1.0f / 64, -1, -1, 0, 0},
-    };
-    std::vector<Image> banded;
-    {
-        const UploadPathScope path(UploadPath::Bands);
+    Scene empty;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureDesc d;
+        d.width = kW;
+        d.height = kH;
+        d.shared = testPicture(kW, kH, c.channels);
+        d.channels = c.channels;
+        d.srgb = c.srgb;
+        d.flipY = c.flipY;
+        d.magFilter = Filter::Nearest;
+        auto texture = std::make_shared<Texture>(d);
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->map = texture;
+        auto plane = std::make_shared<Mesh>(makePlane(kW, kH), mat);
+        Scene scene;
+        scene.add(plane);
+        // The plane placed so that one corner of it (of the picture when flipped) sits at the
+        // middle of the screen, or shrunk
+        // whole into 32 x 16 pixels (mipmap level 6) or 128 x 64 (level 4, over the screen).
+        struct View { const char* name; glm::vec3 position; float scale; int imageX, imageY, screenX, screenY; };
+        const View views[] = {
+            {"top left", {kW / 2.0f, -kH / 2.0f, 0}, 1, 0, 0, 32, 32},
+            {"top right", {-kW / 2.0f, -kH / 2.0f, 0}, 1, kW - 1, 0, 31, 32},
+            {"bottom left", {kW / 2.0f, kH / 2.0f, 0}, 1, 0, kH - 1, 32, 31},
+            {"bottom right", {-kW / 2.0f, kH / 2.0f, 0}, 1, kW - 1, kH - 1, 31, 31},
+            {"level 6", {0, 0, 0}, 1.0f / 64, -1, -1, 0, 0},
+            {"level 4", {0, 0, 0}, 1.0f / 16, -1, -1, 0, 0},
+        };
+        std::vector<Image> banded;
+        {
+            const UploadPathScope path(UploadPath::Bands);
+            Renderer renderer;
+            for (const auto& v : views) {
+                plane->position = v.position;
+                plane->scale = glm::vec3(v.scale);
+                banded.push_back(draw(scene, *cam, renderer));
+            }
+        }
+        const UploadPathScope path(UploadPath::Thread);
         Renderer renderer;
-        for (const auto& v : views) {
+        int frames = 0;
+        while (!renderer.prepare(texture) && frames < 10000) {
+            draw(empty, *cam, renderer);
+            ++frames;
+        }
+        ASSERT_TRUE(renderer.prepare(texture));
+        for (std::size_t i = 0; i < std::size(views); ++i) {
+            const View& v = views[i];
+            SCOPED_TRACE(v.name);
             plane->position = v.position;
             plane->scale = glm::vec3(v.scale);
-            banded.push_back(draw(scene, *cam, renderer));
+            const Image img = draw(scene, *cam, renderer);
+            if (v.imageX < 0) {
+                EXPECT_TRUE(testsupport::imagesMatch(img, banded[i], {.max = 2, .mean = 0.5}));
+                continue;
+            }
+            EXPECT_TRUE(testsupport::imagesMatch(img, banded[i], {.max = 0, .mean = 0}));
+            // Unflipped, the image's first row is the texture's bottom row (v = 0).
+            const int row = c.flipY ? v.imageY : kH - 1 - v.imageY;
+            const std::uint8_t* texel = d.shared.get() + (std::size_t(row) * kW + std::size_t(v.imageX)) * std::size_t(c.channels);
+            glm::vec3 linear = glm::vec3(texel[0], texel[1], texel[2]) / 255.0f;
+            if (c.srgb) linear = srgbToLinear(linear);
+            const glm::vec3 expected = screenValue(linear, 1.2f);
+            for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(v.screenX, v.screenY, ch), expected[ch], 1) << "channel " << ch;
         }
-    }
-    const UploadPathScope path(UploadPath::Thread);
-    Renderer renderer;
-    int frames = 0;
-    Scene empty;
-    while (!renderer.prepare(texture) && frames < 10000) {
-        draw(empty, *cam, renderer);
-        ++frames;
-    }
-    ASSERT_TRUE(renderer.prepare(texture));
-    for (std::size_t i = 0; i < std::size(views); ++i) {
-        const View& v = views[i];
-        SCOPED_TRACE(v.name);
-        plane->position = v.position;
-        plane->scale = glm::vec3(v.scale);
-        const Image img = draw(scene, *cam, renderer);
-        EXPECT_TRUE(testsupport::imagesMatch(img, banded[i], {.max = 0, .mean = 0}));
-        if (v.imageX < 0) continue;
-        const std::uint8_t* texel = d.shared.get() + (std::size_t(v.imageY) * kW + std::size_t(v.imageX)) * 3;
-        const glm::vec3 expected = screenValue(glm::vec3(texel[0], texel[1], texel[2]) / 255.0f, 1.2f);
-        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(v.screenX, v.screenY, ch), expected[ch], 1) << "channel " << ch;
     }
 }
 

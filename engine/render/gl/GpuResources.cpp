@@ -1,5 +1,7 @@
 #include "engine/render/gl/GpuResources.hpp"
 
+#include "engine/render/MipLevel.hpp"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -151,10 +153,35 @@ int mipLevels(const TextureDesc& d) {
 // texture dropped meanwhile stops it within a few milliseconds, big enough to cost nothing.
 constexpr std::size_t kThreadBandTexels = std::size_t(1) << 22;
 
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Sends one level's pixels (`channels` a texel, rows top first) in bands of rows, flipped when the
+// texture says so; false when the job was cancelled between two bands.
+bool sendLevel(int level, int width, int height, int channels, bool flipY, const std::uint8_t* data,
+               const UploadTicket& ticket) {
+    const std::size_t row = std::size_t(width) * std::size_t(channels);
+    const int bandRows = int(std::clamp<std::size_t>(kThreadBandTexels / std::size_t(width), 1, std::size_t(height)));
+    std::vector<std::uint8_t> flipped(flipY ? row * std::size_t(bandRows) : 0);
+    for (int y0 = 0; y0 < height; y0 += bandRows) {
+        if (ticket.cancelled()) return false;
+        const int rows = std::min(bandRows, height - y0);
+        const std::uint8_t* pixels = data + row * std::size_t(y0);
+        if (flipY) {
+            // Texture row y is image row height - 1 - y.
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(data + row * std::size_t(height - 1 - (y0 + y)), row, flipped.data() + row * std::size_t(y));
+            pixels = flipped.data();
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, y0, width, rows, channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    return true;
+}
+
 // The whole upload of one texture, on the upload thread: storage, rows in bands, mipmaps, fence.
-// The storage allocation and the mipmap generation are the long single calls (hundreds of
-// milliseconds for an 8192 x 8192 picture on the software renderer) that the game thread must
-// never make itself.
+// The storage allocation is a long single call (about a second for an 8192 x 8192 picture with
+// its levels on the software renderer, most of it zero-filling fresh pages) that the game thread
+// must never make itself. The levels are made here on the CPU (see MipLevel.hpp): made by the
+// renderer they would hold up the game thread's drawing meanwhile.
 bool uploadOnThread(const TextureDesc& d, int levels, ThreadedUpload& out, const UploadTicket& ticket) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -167,24 +194,27 @@ bool uploadOnThread(const TextureDesc& d, int levels, ThreadedUpload& out, const
     };
     glTexStorage2D(GL_TEXTURE_2D, levels, d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, d.width, d.height);
     setSampling(d);
-    const std::size_t row = std::size_t(d.width) * std::size_t(d.channels);
-    const int bandRows = int(std::clamp<std::size_t>(kThreadBandTexels / std::size_t(d.width), 1, std::size_t(d.height)));
-    std::vector<std::uint8_t> flipped(d.flipY ? row * std::size_t(bandRows) : 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int y0 = 0; y0 < d.height; y0 += bandRows) {
-        if (ticket.cancelled()) return stop();
-        const int rows = std::min(bandRows, d.height - y0);
-        const std::uint8_t* pixels = d.shared.get() + row * std::size_t(y0);
-        if (d.flipY) {
-            // Texture row y is image row height - 1 - y.
-            for (int y = 0; y < rows; ++y)
-                std::copy_n(d.shared.get() + row * std::size_t(d.height - 1 - (y0 + y)), row, flipped.data() + row * std::size_t(y));
-            pixels = flipped.data();
+    if (!sendLevel(0, d.width, d.height, d.channels, d.flipY, d.shared.get(), ticket)) return stop();
+    if (levels > 1 && isPowerOfTwo(d.width) && isPowerOfTwo(d.height)) {
+        std::vector<std::uint8_t> above;
+        const std::uint8_t* source = d.shared.get();
+        int w = d.width, h = d.height, channels = d.channels;
+        for (int level = 1; level < levels; ++level) {
+            if (ticket.cancelled()) return stop();
+            std::vector<std::uint8_t> next = halveImage(source, w, h, channels, d.srgb);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            channels = 4;
+            if (!sendLevel(level, w, h, 4, d.flipY, next.data(), ticket)) return stop();
+            above = std::move(next);
+            source = above.data();
         }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, d.width, rows, d.channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else if (levels > 1) {
+        // Odd sizes round down level by level, which the box average above does not follow.
+        if (ticket.cancelled()) return stop();
+        glGenerateMipmap(GL_TEXTURE_2D);
     }
-    if (ticket.cancelled()) return stop();
-    if (levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     // The game thread uses the name only once this fence has passed: then every command above has
     // completed and binding the texture there sees all of it.
