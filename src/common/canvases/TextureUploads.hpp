@@ -20,8 +20,10 @@ class TextureUploads {
 public:
     using TextureList = std::function<std::vector<std::shared_ptr<render::Texture>>()>;
 
-    // `textures` is asked each redraw until done; an empty list means "not built yet".
-    TextureUploads(RenderCanvas& view, TextureList textures);
+    // `textures` is asked each redraw until done; an empty list means "not built yet". Meanwhile
+    // the textures `early` lists (those the unit can name before it is built) are started, so
+    // that a big one goes up while the rest still loads.
+    TextureUploads(RenderCanvas& view, TextureList textures, TextureList early = {});
     TextureUploads(const TextureUploads&) = delete;
     TextureUploads& operator=(const TextureUploads&) = delete;
 
@@ -31,7 +33,7 @@ private:
     void update();
 
     RenderCanvas& view_;
-    TextureList textures_;
+    TextureList textures_, early_;
     bool done_ = false;
     core::Connection tick_;
 };
