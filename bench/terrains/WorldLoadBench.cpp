@@ -142,14 +142,16 @@ void BM_WorldTerrainToDrawable(benchmark::State& state) {
         const auto requested = Clock::now();
         game::WorldScene scene(view, *root, loader, nullptr);
         double longest = 0;
-        int frames = 0;
+        int frames = 0, slow = 0;
         const auto period = std::chrono::microseconds(16667);
         auto next = Clock::now();
         while (!scene.ready() && msSince(requested) < 60000) {
             const auto t = Clock::now();
             loop.runDue();
             frame();
-            longest = std::max(longest, msSince(t));
+            const double took = msSince(t);
+            longest = std::max(longest, took);
+            slow += took > 50 ? 1 : 0;
             ++frames;
             next += period;
             if (Clock::now() < next) std::this_thread::sleep_until(next);
@@ -169,6 +171,7 @@ void BM_WorldTerrainToDrawable(benchmark::State& state) {
         state.counters["drawable_ms"] = drawable;
         state.counters["loading_frames"] = frames;
         state.counters["longest_loading_frame_ms"] = longest;
+        state.counters["loading_frames_over_50ms"] = slow;
         state.counters["first_shown_frame_ms"] = firstShown;
         state.counters["raw_read_ms"] = raw.read;
         state.counters["raw_model_ms"] = raw.model;

@@ -1,9 +1,9 @@
 #pragma once
 // Holds a unit back from "ready" until its view has the unit's textures on the GPU. A big texture
-// (the world's 8192 x 8192 albedo) takes about a third of a second to upload and make mipmaps for
-// on the software renderer; sent whole on the first frame that draws it, that frame would stall.
-// Instead each redraw of the view sends the next bands (render::Renderer::prepare), and the
-// loading scene keeps turning until all of it is there.
+// (the world's 8192 x 8192 albedo) takes about a second to upload and make mipmaps for on the
+// software renderer; sent whole on the first frame that draws it, that frame would stall. Instead
+// the view's renderer sends it on its upload thread, or in bands over the next redraws
+// (render::Renderer::prepare), and the loading scene keeps turning until all of it is there.
 //
 //   TextureUploads uploads(view, [this] { return terrain.textures(); });
 //   bool ready() const { return terrain.ready() && uploads.done(); }
