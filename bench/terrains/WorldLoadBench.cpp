@@ -18,6 +18,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/render/MeshBvh.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
+#include "engine/render/headless/SharedUploadContext.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
 #include "src/common/loaders/CanvasLoading.hpp"
@@ -141,14 +142,16 @@ void BM_WorldTerrainToDrawable(benchmark::State& state) {
         const auto requested = Clock::now();
         game::WorldScene scene(view, *root, loader, nullptr);
         double longest = 0;
-        int frames = 0;
+        int frames = 0, slow = 0;
         const auto period = std::chrono::microseconds(16667);
         auto next = Clock::now();
         while (!scene.ready() && msSince(requested) < 60000) {
             const auto t = Clock::now();
             loop.runDue();
             frame();
-            longest = std::max(longest, msSince(t));
+            const double took = msSince(t);
+            longest = std::max(longest, took);
+            slow += took > 50 ? 1 : 0;
             ++frames;
             next += period;
             if (Clock::now() < next) std::this_thread::sleep_until(next);
@@ -168,6 +171,7 @@ void BM_WorldTerrainToDrawable(benchmark::State& state) {
         state.counters["drawable_ms"] = drawable;
         state.counters["loading_frames"] = frames;
         state.counters["longest_loading_frame_ms"] = longest;
+        state.counters["loading_frames_over_50ms"] = slow;
         state.counters["first_shown_frame_ms"] = firstShown;
         state.counters["raw_read_ms"] = raw.read;
         state.counters["raw_model_ms"] = raw.model;
@@ -217,6 +221,8 @@ int main(int argc, char** argv) {
         else argv[kept++] = argv[i];
     }
     argc = kept;
+    // As the game does: big textures go up on their own thread.
+    render::setUploadContextFactory(render::sharedUploadContexts());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -33,7 +33,8 @@ struct RendererDesc {
     // Texels of split texture uploads (see prepare()) sent each frame, about: a band of 2 M texels
     // goes up in a few milliseconds on the software renderer. Two steps cannot be split: the
     // storage allocation when the upload starts and each mipmap level made from the one above
-    // (the first level of an 8192 x 8192 texture reads all 64 M texels).
+    // (the first level of an 8192 x 8192 texture reads all 64 M texels). Textures of shared
+    // pixels bigger than this go to the upload thread instead, when there is one.
     std::size_t uploadTexelsPerFrame = std::size_t(1) << 21;
     // Benchmarks attach one to time each pass (it makes frames slower: never in the game).
     FrameProfile* profile = nullptr;
@@ -76,13 +77,14 @@ public:
     void renderLocal(Scene& scene, Camera& camera, RenderTarget& target, int margin);
     const RenderStats& stats() const;
 
-    // Sends `texture` to the GPU over the next frames, a band of rows a frame and then its mipmap
-    // levels, within settings().uploadTexelsPerFrame (a 8192 x 8192 picture takes about a third of
-    // a second, far over a frame). True once it is there whole. Call it every frame until then and
-    // keep what uses the texture hidden meanwhile: a texture drawn earlier is finished at once,
-    // in that frame.
+    // Sends `texture` to the GPU over the next frames (a 8192 x 8192 picture takes about a second,
+    // far over a frame): on the upload thread when one could be made (see UploadContext.hpp; its
+    // texture is taken once its fence has passed), else a band of rows a frame and then its mipmap
+    // levels, within settings().uploadTexelsPerFrame. True once it is there whole. Call it every
+    // frame until then and keep what uses the texture hidden meanwhile: a texture drawn earlier is
+    // finished at once, in that frame (waiting for the thread when it has it).
     bool prepare(const std::shared_ptr<Texture>& texture);
-    // Split uploads still under way.
+    // Uploads still under way (split or on the thread).
     std::size_t uploadsPending() const;
 
     // Drops GPU copies whose geometry or texture no longer exists (also done at the start of every frame).

@@ -7,6 +7,7 @@
 #include "engine/platform/KeyValueStore.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/render/FramebufferScope.hpp"
+#include "engine/render/headless/SharedUploadContext.hpp"
 #include "host/app/AppConfig.hpp"
 #include "host/app/CloseWatch.hpp"
 #include "host/app/HostServices.hpp"
@@ -143,6 +144,9 @@ int runApplication() {
 #endif
 
     platform::Window window(windowDesc());
+    // Big textures (the world map's 8192 x 8192 pictures) go to the GPU on a thread of their own
+    // with a context sharing the window's: their storage and mipmaps take far over a frame.
+    render::setUploadContextFactory(render::sharedUploadContexts());
     // From here a close request ends the process whatever the game thread is doing.
     const CloseWatch closeWatch(window.sdl(), [] { endProcess(0); });
     const Uint32 wakeEvent = SDL_RegisterEvents(1);

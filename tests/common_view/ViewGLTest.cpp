@@ -167,3 +167,31 @@ TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
     EXPECT_EQ(turns, std::size_t(frames)) << "the loading cube turned every frame";
     EXPECT_EQ(view.renderer()->uploadsPending(), 0u);
 }
+
+// What a unit can name before it is built goes up meanwhile; the unit is still not ready until
+// it is built and every texture it then lists is there.
+TEST_F(ViewGLTest, EarlyTexturesGoUpBeforeTheUnitIsBuilt) {
+    RenderCanvas view;
+    auto texture = [](int side) {
+        render::TextureDesc d;
+        d.width = d.height = side;
+        d.rgba.assign(std::size_t(side * side * 4), 90);
+        return std::make_shared<render::Texture>(d);
+    };
+    const auto early = texture(128);
+    std::vector<std::shared_ptr<render::Texture>> textures;
+    TextureUploads uploads(view, [&] { return textures; }, [&] { return std::vector{early}; });
+    frame(view);
+    view.renderer()->settings().uploadTexelsPerFrame = 128 * 32;
+    for (int f = 0; f < 20; ++f) frame(view);
+    EXPECT_FALSE(uploads.done()) << "not built yet";
+    EXPECT_EQ(view.renderer()->uploadsPending(), 0u) << "the early texture went up meanwhile";
+    EXPECT_TRUE(view.renderer()->prepare(early)) << "and is complete";
+    textures = {early, texture(64)};
+    int frames = 0;
+    while (!uploads.done() && frames < 100) {
+        frame(view);
+        ++frames;
+    }
+    EXPECT_TRUE(uploads.done());
+}

@@ -8,12 +8,15 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SmaaPass.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
+#include "engine/render/headless/SharedUploadContext.hpp"
+#include "engine/render/UploadContext.hpp"
 #include "tests/support/ImageMatch.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <epoxy/gl.h>
 
 using namespace render;
 
@@ -278,23 +281,70 @@ TEST_F(RendererGLTest, OneSharedImageSampledAsSrgbAndAsLinear) {
     }
 }
 
-// A big texture goes up in row bands over several frames and then its mipmap levels one by one;
-// sampled afterwards (magnified, and minified through its mipmaps) it looks exactly like the same
-// texture sent whole. One drawn before its split upload ends is finished at once, never shown half.
+// How big textures reach the GPU: on the upload thread through a context shared with the drawing
+// one, or on the game thread in row bands (no shared context offered, or one the thread cannot
+// use). Each test case sets the renderers' factory and puts the one before it back.
+enum class UploadPath { Bands, Thread, RefusedThread };
+
+class RefusingContext final : public UploadContext {
+public:
+    bool makeCurrent() override { return false; }
+    void release() override {}
+};
+
+struct UploadPathScope {
+    explicit UploadPathScope(UploadPath path) : before(uploadContextFactory()) {
+        switch (path) {
+        case UploadPath::Bands: setUploadContextFactory({}); break;
+        case UploadPath::Thread: setUploadContextFactory(sharedUploadContexts()); break;
+        case UploadPath::RefusedThread:
+            setUploadContextFactory([] { return std::make_unique<RefusingContext>(); });
+            break;
+        }
+    }
+    ~UploadPathScope() { setUploadContextFactory(before); }
+    UploadContextFactory before;
+};
+
+// Shared pixels of a test picture whose every texel differs from its neighbours: rows and
+// columns count up, the blue channel tells the 256 x 256 tile.
+std::shared_ptr<const std::uint8_t> testPicture(int w, int h, int channels) {
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(w) * std::size_t(h) * std::size_t(channels));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = pixels->data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * std::size_t(channels);
+            p[0] = std::uint8_t(x * 7 + y * 3);
+            p[1] = std::uint8_t(y * 5 + x);
+            p[2] = std::uint8_t(((x >> 8) * 16 + (y >> 8)) * 3);
+            if (channels == 4) p[3] = 255;
+        }
+    return {pixels, pixels->data()};
+}
+
+// A texture goes up over several frames (in row bands and then its mipmap levels one by one, or
+// on the upload thread); sampled afterwards (magnified, and minified through its mipmaps) it
+// looks exactly like the same texture sent whole. One drawn before its upload ends is finished at
+// once, never shown half.
 TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
     constexpr int kW = 64, kH = 48;
-    struct Case { const char* name; bool srgb; bool flipY; int channels; };
-    const Case cases[] = {{"srgb rgb flipped", true, true, 3}, {"linear rgba", false, false, 4}};
+    struct Case { const char* name; bool srgb; bool flipY; int channels; UploadPath path; };
+    const Case cases[] = {
+        {"srgb rgb flipped, bands", true, true, 3, UploadPath::Bands},
+        {"linear rgba, bands", false, false, 4, UploadPath::Bands},
+        {"srgb rgb flipped, thread", true, true, 3, UploadPath::Thread},
+        {"linear rgba, thread", false, false, 4, UploadPath::Thread},
+        {"srgb rgb flipped, thread refused", true, true, 3, UploadPath::RefusedThread},
+    };
     auto cam = frontCamera(64, 64);
     Scene empty;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::size_t(kW * kH * c.channels));
-        for (std::size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = std::uint8_t((i * 37 + (i / 191) * 11) & 0xff);
+        core::LogCapture log;
+        const UploadPathScope path(c.path);
         TextureDesc d;
         d.width = kW;
         d.height = kH;
-        d.shared = std::shared_ptr<const std::uint8_t>(pixels, pixels->data());
+        d.shared = testPicture(kW, kH, c.channels);
         d.channels = c.channels;
         d.srgb = c.srgb;
         d.flipY = c.flipY;
@@ -310,21 +360,31 @@ TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
         scene.add(big);
         scene.add(small);
 
-        Renderer whole;
-        const Image expected = draw(scene, *cam, whole);
+        Image expected;
+        {
+            const UploadPathScope whole(UploadPath::Bands);
+            Renderer renderer;
+            expected = draw(scene, *cam, renderer);
+        }
 
         Renderer split;
         split.settings().uploadTexelsPerFrame = 5 * kW;  // five rows a frame
         int frames = 0;
-        while (!split.prepare(texture) && frames < 100) {
+        while (!split.prepare(texture) && frames < 1000) {
             EXPECT_EQ(split.uploadsPending(), 1u);
             draw(empty, *cam, split);
             ++frames;
         }
         EXPECT_EQ(split.uploadsPending(), 0u);
-        // 48 rows at 5 a frame, then 6 mipmap levels below a 64-texel top level.
-        EXPECT_GE(frames, 10);
-        EXPECT_LT(frames, 100);
+        if (c.path == UploadPath::Thread) {
+            EXPECT_GE(frames, 1);
+            EXPECT_EQ(log.count("Big textures go to the GPU on an upload thread"), 1u);
+        } else {
+            // 48 rows at 5 a frame, then 6 mipmap levels below a 64-texel top level.
+            EXPECT_GE(frames, 10);
+            EXPECT_LT(frames, 100);
+            EXPECT_EQ(log.count("Texture uploads stay on the game thread, in row bands"), 1u);
+        }
         EXPECT_TRUE(testsupport::imagesMatch(draw(scene, *cam, split), expected, {.max = 0, .mean = 0}));
 
         Renderer interrupted;
@@ -334,6 +394,139 @@ TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
         EXPECT_TRUE(testsupport::imagesMatch(draw(scene, *cam, interrupted), expected, {.max = 0, .mean = 0}));
         EXPECT_TRUE(interrupted.prepare(texture));
         EXPECT_EQ(interrupted.uploadsPending(), 0u);
+    }
+}
+
+// A big picture through the upload thread: each corner texel lands where it should (seen one
+// texel a pixel, nearest filtering) and the minified picture (its mipmaps, made on the thread)
+// matches the banded upload, whose mipmaps the renderer makes (the thread averages sRGB colour in
+// linear light as the renderer does; rounding may differ by a step).
+TEST_F(RendererGLTest, BigTextureFromTheUploadThreadSamplesTheRightTexels) {
+    constexpr int kW = 2048, kH = 1024;
+    struct Case { const char* name; int channels; bool srgb; bool flipY; };
+    const Case cases[] = {{"linear rgb flipped", 3, false, true}, {"srgb rgba", 4, true, false}};
+    auto cam = frontCamera(64, 64);
+    Scene empty;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureDesc d;
+        d.width = kW;
+        d.height = kH;
+        d.shared = testPicture(kW, kH, c.channels);
+        d.channels = c.channels;
+        d.srgb = c.srgb;
+        d.flipY = c.flipY;
+        d.magFilter = Filter::Nearest;
+        auto texture = std::make_shared<Texture>(d);
+        auto mat = std::make_shared<BasicMaterial>();
+        mat->map = texture;
+        auto plane = std::make_shared<Mesh>(makePlane(kW, kH), mat);
+        Scene scene;
+        scene.add(plane);
+        // The plane placed so that one corner of it (of the picture when flipped) sits at the
+        // middle of the screen, or shrunk
+        // whole into 32 x 16 pixels (mipmap level 6) or 128 x 64 (level 4, over the screen).
+        struct View { const char* name; glm::vec3 position; float scale; int imageX, imageY, screenX, screenY; };
+        const View views[] = {
+            {"top left", {kW / 2.0f, -kH / 2.0f, 0}, 1, 0, 0, 32, 32},
+            {"top right", {-kW / 2.0f, -kH / 2.0f, 0}, 1, kW - 1, 0, 31, 32},
+            {"bottom left", {kW / 2.0f, kH / 2.0f, 0}, 1, 0, kH - 1, 32, 31},
+            {"bottom right", {-kW / 2.0f, kH / 2.0f, 0}, 1, kW - 1, kH - 1, 31, 31},
+            {"level 6", {0, 0, 0}, 1.0f / 64, -1, -1, 0, 0},
+            {"level 4", {0, 0, 0}, 1.0f / 16, -1, -1, 0, 0},
+        };
+        std::vector<Image> banded;
+        {
+            const UploadPathScope path(UploadPath::Bands);
+            Renderer renderer;
+            for (const auto& v : views) {
+                plane->position = v.position;
+                plane->scale = glm::vec3(v.scale);
+                banded.push_back(draw(scene, *cam, renderer));
+            }
+        }
+        const UploadPathScope path(UploadPath::Thread);
+        Renderer renderer;
+        int frames = 0;
+        while (!renderer.prepare(texture) && frames < 10000) {
+            draw(empty, *cam, renderer);
+            ++frames;
+        }
+        ASSERT_TRUE(renderer.prepare(texture));
+        for (std::size_t i = 0; i < std::size(views); ++i) {
+            const View& v = views[i];
+            SCOPED_TRACE(v.name);
+            plane->position = v.position;
+            plane->scale = glm::vec3(v.scale);
+            const Image img = draw(scene, *cam, renderer);
+            if (v.imageX < 0) {
+                EXPECT_TRUE(testsupport::imagesMatch(img, banded[i], {.max = 2, .mean = 0.5}));
+                continue;
+            }
+            EXPECT_TRUE(testsupport::imagesMatch(img, banded[i], {.max = 0, .mean = 0}));
+            // Unflipped, the image's first row is the texture's bottom row (v = 0).
+            const int row = c.flipY ? v.imageY : kH - 1 - v.imageY;
+            const std::uint8_t* texel = d.shared.get() + (std::size_t(row) * kW + std::size_t(v.imageX)) * std::size_t(c.channels);
+            glm::vec3 linear = glm::vec3(texel[0], texel[1], texel[2]) / 255.0f;
+            if (c.srgb) linear = srgbToLinear(linear);
+            const glm::vec3 expected = screenValue(linear, 1.2f);
+            for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(v.screenX, v.screenY, ch), expected[ch], 1) << "channel " << ch;
+        }
+    }
+}
+
+// GL texture objects alive in the share group (names are handed out from 1 up and reused).
+int liveTextureNames() {
+    int live = 0;
+    for (GLuint n = 1; n < 4096; ++n) live += glIsTexture(n) ? 1 : 0;
+    return live;
+}
+
+// A texture dropped (or changed) while the upload thread sends it leaves nothing behind: no GPU
+// copy, no pending upload, no texture object, whenever it happens; a texture uploaded beside it
+// still arrives whole.
+TEST_F(RendererGLTest, TextureReleasedDuringItsThreadedUploadLeavesNothingBehind) {
+    const UploadPathScope path(UploadPath::Thread);
+    auto cam = frontCamera(64, 64);
+    Scene empty;
+    TextureDesc d;
+    d.width = 1024;
+    d.height = 1024;
+    d.shared = testPicture(1024, 1024, 3);
+    d.channels = 3;
+    struct Case { const char* name; int framesBeforeDrop; bool change; };
+    const Case cases[] = {
+        {"dropped at once", 0, false}, {"dropped after a frame", 1, false}, {"dropped after three frames", 3, false},
+        {"changed at once", 0, true}, {"changed after two frames", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = liveTextureNames();
+        {
+            Renderer renderer;
+            renderer.settings().uploadTexelsPerFrame = 4096;
+            auto doomed = std::make_shared<Texture>(d);
+            auto kept = std::make_shared<Texture>(d);
+            EXPECT_FALSE(renderer.prepare(doomed));
+            EXPECT_FALSE(renderer.prepare(kept));
+            for (int f = 0; f < c.framesBeforeDrop; ++f) draw(empty, *cam, renderer);
+            if (c.change) {
+                doomed->edit().srgb = true;  // a new version: the upload under way is stale
+                EXPECT_FALSE(renderer.prepare(doomed));
+            }
+            doomed.reset();
+            int frames = 0;
+            while (!renderer.prepare(kept) && frames < 10000) {
+                draw(empty, *cam, renderer);
+                ++frames;
+            }
+            draw(empty, *cam, renderer);
+            EXPECT_EQ(renderer.stats().texturesHeld, 1u);
+            EXPECT_EQ(renderer.uploadsPending(), 0u);
+            EXPECT_EQ(liveTextureNames(), before + 1);  // only the kept one
+        }
+        // The renderer's own names go with it; what the thread made for the dropped texture went before.
+        EXPECT_EQ(liveTextureNames(), before);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GpuResources.hpp"
 
+#include "engine/render/MipLevel.hpp"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace render::gl {
 
@@ -132,7 +135,175 @@ bool hasTextureStorage() {
     return has;
 }
 
+void setSampling(const TextureDesc& d) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(d.magFilter == Filter::Nearest ? Filter::Nearest : Filter::Linear));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(d.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(d.wrapT));
+}
+
+int mipLevels(const TextureDesc& d) {
+    int levels = 1;
+    if (d.minFilter == Filter::LinearMipmapLinear)
+        while ((std::max(d.width, d.height) >> levels) > 0) ++levels;
+    return levels;
+}
+
+// Rows the upload thread sends between two looks at its cancel flag: small enough that a
+// texture dropped meanwhile stops it within a few milliseconds, big enough to cost nothing.
+constexpr std::size_t kThreadBandTexels = std::size_t(1) << 22;
+
+bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Sends one level's pixels (`channels` a texel, rows top first) in bands of rows, flipped when the
+// texture says so; false when the job was cancelled between two bands.
+bool sendLevel(int level, int width, int height, int channels, bool flipY, const std::uint8_t* data,
+               const UploadTicket& ticket) {
+    const std::size_t row = std::size_t(width) * std::size_t(channels);
+    const int bandRows = int(std::clamp<std::size_t>(kThreadBandTexels / std::size_t(width), 1, std::size_t(height)));
+    std::vector<std::uint8_t> flipped(flipY ? row * std::size_t(bandRows) : 0);
+    for (int y0 = 0; y0 < height; y0 += bandRows) {
+        if (ticket.cancelled()) return false;
+        const int rows = std::min(bandRows, height - y0);
+        const std::uint8_t* pixels = data + row * std::size_t(y0);
+        if (flipY) {
+            // Texture row y is image row height - 1 - y.
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(data + row * std::size_t(height - 1 - (y0 + y)), row, flipped.data() + row * std::size_t(y));
+            pixels = flipped.data();
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, level, 0, y0, width, rows, channels == 3 ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    }
+    return true;
+}
+
+// The whole upload of one texture, on the upload thread: storage, rows in bands, mipmaps, fence.
+// The storage allocation is a long single call (about a second for an 8192 x 8192 picture with
+// its levels on the software renderer, most of it zero-filling fresh pages) that the game thread
+// must never make itself. The levels are made here on the CPU (see MipLevel.hpp): made by the
+// renderer they would hold up the game thread's drawing meanwhile.
+bool uploadOnThread(const TextureDesc& d, int levels, ThreadedUpload& out, const UploadTicket& ticket) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    auto stop = [&] {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &name);
+        glFlush();
+        return false;
+    };
+    glTexStorage2D(GL_TEXTURE_2D, levels, d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, d.width, d.height);
+    setSampling(d);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!sendLevel(0, d.width, d.height, d.channels, d.flipY, d.shared.get(), ticket)) return stop();
+    if (levels > 1 && isPowerOfTwo(d.width) && isPowerOfTwo(d.height)) {
+        std::vector<std::uint8_t> above;
+        const std::uint8_t* source = d.shared.get();
+        int w = d.width, h = d.height, channels = d.channels;
+        for (int level = 1; level < levels; ++level) {
+            if (ticket.cancelled()) return stop();
+            std::vector<std::uint8_t> next = halveImage(source, w, h, channels, d.srgb);
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            channels = 4;
+            if (!sendLevel(level, w, h, 4, d.flipY, next.data(), ticket)) return stop();
+            above = std::move(next);
+            source = above.data();
+        }
+    } else if (levels > 1) {
+        // Odd sizes round down level by level, which the box average above does not follow.
+        if (ticket.cancelled()) return stop();
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The game thread uses the name only once this fence has passed: then every command above has
+    // completed and binding the texture there sees all of it.
+    out.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    out.name = name;
+    return true;
+}
+
+void deleteThreaded(ThreadedUpload& u) {
+    if (u.fence) glDeleteSync(u.fence);
+    if (u.name) glDeleteTextures(1, &u.name);
+    u = {};
+}
+
 } // namespace
+
+PendingUpload& PendingUpload::operator=(PendingUpload&& o) noexcept {
+    if (this != &o) {
+        reset();
+        worker_ = std::exchange(o.worker_, nullptr);
+        ticket_ = std::move(o.ticket_);
+        result_ = std::move(o.result_);
+    }
+    return *this;
+}
+
+void PendingUpload::reset() {
+    if (ticket_ && worker_->cancel(*ticket_)) deleteThreaded(*result_);  // finished: ours to delete
+    worker_ = nullptr;
+    ticket_.reset();
+    result_.reset();
+}
+
+TextureName PendingUpload::take(bool wait, bool& failed) {
+    failed = false;
+    if (!ticket_) return {};
+    if (wait) worker_->wait(*ticket_);
+    const UploadState state = ticket_->state();
+    if (state == UploadState::Dropped) {
+        failed = true;
+        ticket_.reset();
+        return {};
+    }
+    if (state != UploadState::Done) return {};
+    for (;;) {
+        const GLenum r = glClientWaitSync(result_->fence, 0, wait ? GLuint64(100'000'000) : 0);
+        if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) break;
+        if (r == GL_WAIT_FAILED) {
+            spdlog::warn("Waiting for a texture from the upload thread failed (GL error {:#x})", glGetError());
+            failed = true;
+            reset();
+            return {};
+        }
+        if (!wait) return {};
+    }
+    glDeleteSync(result_->fence);
+    TextureName name(result_->name);
+    *result_ = {};
+    worker_ = nullptr;
+    ticket_.reset();
+    result_.reset();
+    return name;
+}
+
+GpuResources::~GpuResources() {
+    // The pending uploads stop (or hand back what they finished) before the thread is joined.
+    textures_.clear();
+    uploads_.clear();
+}
+
+UploadWorker* GpuResources::worker() {
+    if (!workerTried_) {
+        workerTried_ = true;
+        const UploadContextFactory& factory = uploadContextFactory();
+        std::unique_ptr<UploadContext> context = factory ? factory() : nullptr;
+        if (context) worker_ = std::make_unique<UploadWorker>(std::move(context));
+        if (worker_ && worker_->ok()) {
+            spdlog::info("Big textures go to the GPU on an upload thread with a shared GL context");
+        } else {
+            spdlog::info("Texture uploads stay on the game thread, in row bands: {}",
+                         !factory   ? "no shared GL context is offered"
+                         : !worker_ ? "the shared GL context could not be made"
+                                    : "the upload thread could not use the shared GL context");
+            worker_.reset();
+        }
+    }
+    return worker_.get();
+}
 
 GeometryGpu& GpuResources::geometry(const std::shared_ptr<Geometry>& g) {
     GeometryGpu& gpu = geometries_[g.get()];
@@ -176,35 +347,68 @@ void GpuResources::bindTexture(int unit, const std::shared_ptr<Texture>& t) {
         return;
     }
     TextureGpu& gpu = textures_[t.get()];
-    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) start(gpu, t);
+    if (stale(gpu, *t)) start(gpu, t, false);
+    // Drawn before its upload ended: finished now, in this frame, never shown half-sent.
+    if (gpu.threaded) collectThreaded(gpu, true);
     if (!gpu.complete) step(gpu, std::numeric_limits<std::size_t>::max());
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
     glBindTexture(GL_TEXTURE_2D, gpu.name.get());
+}
+
+bool GpuResources::stale(const TextureGpu& gpu, const Texture& t) const {
+    return (!gpu.name && !gpu.threaded) || gpu.version != t.version() || gpu.owner.expired();
 }
 
 bool GpuResources::prepare(const std::shared_ptr<Texture>& t) {
     if (!t) return true;
     TextureGpu& gpu = textures_[t.get()];
-    if (!gpu.name || gpu.version != t->version() || gpu.owner.expired()) {
+    if (stale(gpu, *t)) {
         glActiveTexture(GL_TEXTURE0);
-        start(gpu, t);
+        start(gpu, t, true);
         if (!gpu.complete && std::find(uploads_.begin(), uploads_.end(), t.get()) == uploads_.end())
             uploads_.push_back(t.get());
+    } else if (gpu.threaded) {
+        collectThreaded(gpu, false);
     }
     return gpu.complete;
 }
 
+void GpuResources::collectThreaded(TextureGpu& gpu, bool wait) {
+    bool failed = false;
+    TextureName name = gpu.threaded.take(wait, failed);
+    if (name) {
+        gpu.name = std::move(name);
+        gpu.rowsDone = std::numeric_limits<int>::max();
+        gpu.levelsMade = gpu.levels;
+        gpu.complete = true;
+    } else if (failed) {
+        // The thread gave up on it (it is stopping): this texture goes up in bands after all.
+        const auto t = gpu.owner.lock();
+        gpu.threaded.reset();
+        if (t) start(gpu, t, false);
+    }
+}
+
 void GpuResources::advanceUploads(std::size_t texels) {
+    glActiveTexture(GL_TEXTURE0);
+    // Those on the upload thread are only looked at: taken once their fence has passed.
+    std::erase_if(uploads_, [this](const Texture* t) {
+        const auto it = textures_.find(t);
+        if (it == textures_.end() || it->second.owner.expired()) return true;
+        if (it->second.threaded) collectThreaded(it->second, false);
+        return it->second.complete;
+    });
     std::size_t spent = 0;
     bool stepped = false;
-    glActiveTexture(GL_TEXTURE0);
-    while (!uploads_.empty() && (!stepped || spent < texels)) {
-        const auto it = textures_.find(uploads_.front());
-        if (it == textures_.end() || it->second.complete || it->second.owner.expired()) {
-            uploads_.erase(uploads_.begin());
+    for (std::size_t i = 0; i < uploads_.size() && (!stepped || spent < texels);) {
+        TextureGpu& gpu = textures_.find(uploads_[i])->second;
+        if (gpu.threaded) {
+            ++i;
             continue;
         }
-        spent += step(it->second, texels > spent ? texels - spent : 1);
+        spent += step(gpu, texels > spent ? texels - spent : 1);
         stepped = true;
+        if (gpu.complete) uploads_.erase(uploads_.begin() + std::ptrdiff_t(i));
     }
 }
 
@@ -215,25 +419,61 @@ std::size_t GpuResources::uploadsPending() const {
     }));
 }
 
-void GpuResources::start(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
+bool GpuResources::startThreaded(TextureGpu& gpu, const TextureDesc& d) {
+    // Only shared pixels: they cannot change under the thread (a texture's own pixels may be
+    // edited between frames). Small pictures go up in one frame's band anyway.
+    if (!hasPixels(d) || !d.shared || !hasTextureStorage() ||
+        std::size_t(d.width) * std::size_t(d.height) <= desc_.uploadTexelsPerFrame)
+        return false;
+    UploadWorker* w = worker();
+    if (!w) return false;
+    TextureDesc copy;  // the sampling and the shared pixels, without owned ones
+    copy.width = d.width;
+    copy.height = d.height;
+    copy.shared = d.shared;
+    copy.channels = d.channels;
+    copy.srgb = d.srgb;
+    copy.flipY = d.flipY;
+    copy.minFilter = d.minFilter;
+    copy.magFilter = d.magFilter;
+    copy.wrapS = d.wrapS;
+    copy.wrapT = d.wrapT;
+    auto result = std::make_shared<ThreadedUpload>();
+    const int levels = gpu.levels;
+    auto ticket = w->submit(
+        [copy = std::move(copy), levels, result](const UploadTicket& self) { return uploadOnThread(copy, levels, *result, self); },
+        [result] {
+            deleteThreaded(*result);
+            glFlush();
+        });
+    gpu.threaded = PendingUpload(*w, std::move(ticket), std::move(result));
+    return true;
+}
+
+void GpuResources::start(TextureGpu& gpu, const std::shared_ptr<Texture>& t, bool allowThread) {
     const TextureDesc& d = t->desc();
+    gpu.threaded.reset();
     gpu.owner = t;
     gpu.version = t->version();
-    gpu.name = makeTexture();  // immutable storage cannot be resized: a new name per upload
     gpu.rowsDone = 0;
-    gpu.levelsMade = gpu.levels = 1;
+    gpu.levelsMade = 1;
+    gpu.levels = mipLevels(d);
     gpu.complete = false;
+    if (allowThread && startThreaded(gpu, d)) {
+        gpu.name.reset();
+        return;
+    }
+    gpu.name = makeTexture();  // immutable storage cannot be resized: a new name per upload
     glBindTexture(GL_TEXTURE_2D, gpu.name.get());
     if (!hasPixels(d)) {
         const std::uint8_t white[4] = {255, 255, 255, 255};
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
         if (!d.rgba.empty() || d.shared) spdlog::warn("Texture data does not match its size {}x{}", d.width, d.height);
         if (d.minFilter == Filter::LinearMipmapLinear) glGenerateMipmap(GL_TEXTURE_2D);
+        gpu.levels = 1;
         gpu.complete = true;
     } else {
         const GLenum format = d.srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
-        if (d.minFilter == Filter::LinearMipmapLinear)
-            while ((std::max(d.width, d.height) >> gpu.levels) > 0) ++gpu.levels;
         if (hasTextureStorage()) {
             // Immutable storage is markedly faster to fill on the software renderer.
             glTexStorage2D(GL_TEXTURE_2D, gpu.levels, format, d.width, d.height);
@@ -241,10 +481,7 @@ void GpuResources::start(TextureGpu& gpu, const std::shared_ptr<Texture>& t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(d.minFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(d.magFilter == Filter::Nearest ? Filter::Nearest : Filter::Linear));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(d.wrapS));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(d.wrapT));
+    setSampling(d);
 }
 
 std::size_t GpuResources::step(TextureGpu& gpu, std::size_t texels) {

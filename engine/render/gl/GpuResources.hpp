@@ -6,6 +6,7 @@
 #include "engine/render/Geometry.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/UploadWorker.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 
 #include <functional>
@@ -32,10 +33,41 @@ struct GeometryGpu {
     std::vector<Chunk> chunks;  // empty: drawn whole
 };
 
+// What the upload thread hands over: a texture name and the fence after its last command. Written
+// on the upload thread before its ticket reads Done; read on the game thread after that.
+struct ThreadedUpload {
+    GLuint name = 0;
+    GLsync fence = nullptr;
+};
+
+// A texture on its way through the upload thread. Going away (the texture was dropped or changed
+// meanwhile) stops the job; what it already made is deleted by whichever side owns it then, so a
+// name is never deleted while the thread works on it.
+class PendingUpload {
+public:
+    PendingUpload() = default;
+    PendingUpload(UploadWorker& worker, std::shared_ptr<UploadTicket> ticket, std::shared_ptr<ThreadedUpload> result)
+        : worker_(&worker), ticket_(std::move(ticket)), result_(std::move(result)) {}
+    PendingUpload(PendingUpload&& o) noexcept { *this = std::move(o); }
+    PendingUpload& operator=(PendingUpload&& o) noexcept;
+    ~PendingUpload() { reset(); }
+    explicit operator bool() const { return ticket_ != nullptr; }
+    // The finished texture's name once its commands have completed (`wait`: blocks until then),
+    // else an empty name; `failed` is set when the job ended without a texture.
+    TextureName take(bool wait, bool& failed);
+    void reset();
+
+private:
+    UploadWorker* worker_ = nullptr;
+    std::shared_ptr<UploadTicket> ticket_;
+    std::shared_ptr<ThreadedUpload> result_;
+};
+
 class GpuResources {
 public:
     // `desc` is the renderer's (its chunk sizes may change between frames).
     explicit GpuResources(const RendererDesc& desc) : desc_(desc) {}
+    ~GpuResources();
     // The geometry's buffers, uploaded when missing or out of date.
     GeometryGpu& geometry(const std::shared_ptr<Geometry>& g);
     // Binds the texture (uploaded when missing or out of date) to `unit`; null unbinds the unit.
@@ -65,14 +97,26 @@ private:
         int levelsMade = 1;
         int levels = 1;
         bool complete = false;
+        PendingUpload threaded;  // set while the upload thread sends it
     };
-    // Allocates the texture's storage and sets its sampling; the pixels follow in steps.
-    void start(TextureGpu& gpu, const std::shared_ptr<Texture>& t);
+    bool stale(const TextureGpu& gpu, const Texture& t) const;
+    // Allocates the texture's storage and sets its sampling; the pixels follow in steps. Big
+    // pictures go to the upload thread instead when `allowThread` and there is one.
+    void start(TextureGpu& gpu, const std::shared_ptr<Texture>& t, bool allowThread);
+    bool startThreaded(TextureGpu& gpu, const TextureDesc& d);
+    // Takes the upload thread's texture once it is there (`wait`: waits for it).
+    void collectThreaded(TextureGpu& gpu, bool wait);
+    // The upload thread, made on first need; null when there is none (logged once).
+    UploadWorker* worker();
     // One step of at most about `texels` texels (at least one row or one level); returns the
     // texels it handled.
     std::size_t step(TextureGpu& gpu, std::size_t texels);
 
     const RendererDesc& desc_;
+    // Declared before the textures so that it outlives them: their pending uploads are cancelled
+    // before the thread is joined.
+    std::unique_ptr<UploadWorker> worker_;
+    bool workerTried_ = false;
     std::unordered_map<const Geometry*, GeometryGpu> geometries_;
     std::unordered_map<const Texture*, TextureGpu> textures_;
     std::vector<const Texture*> uploads_;  // split uploads under way, oldest first

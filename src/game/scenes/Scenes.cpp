@@ -33,7 +33,7 @@ WorldScene::WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoad
       controls_(view, {.enableZoom = false}),
       sun_(view),
       terrain_(root, loader, {.scale = glm::vec3(1.0f)}),
-      uploads_(view, [this] { return terrain_.textures(); }) {
+      uploads_(view, [this] { return terrain_.textures(); }, [this] { return terrain_.earlyTextures(); }) {
     red_.emplace(root, RegionFlagParams{{5, 5, -5}, 0xff0000, "dev"});
     green_.emplace(root, RegionFlagParams{{64, -1, -64}, 0x008000, "dev2"});
 }

@@ -42,6 +42,17 @@ std::vector<std::shared_ptr<render::Texture>> WorldTerrain::textures() const {
     return out;
 }
 
+std::vector<std::shared_ptr<render::Texture>> WorldTerrain::earlyTextures() const {
+    if (const auto& t = albedoTexture()) return {t};
+    return {};
+}
+
+const std::shared_ptr<render::Texture>& WorldTerrain::albedoTexture() const {
+    if (!albedoTexture_ && albedo_->ready())
+        albedoTexture_ = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
+    return albedoTexture_;
+}
+
 void WorldTerrain::build() {
     auto geometry = geometryFor(model_, kNode);
     if (!geometry) return;
@@ -75,7 +86,7 @@ void WorldTerrain::build() {
 void WorldTerrain::finish(const std::shared_ptr<render::Geometry>& geometry, std::shared_ptr<const assets::Image> packed) {
     (void)geometry->bvh();  // adopted from the worker, or made now when the geometry changed meanwhile
     auto mat = std::make_shared<render::StandardMaterial>();
-    mat->map = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
+    mat->map = albedoTexture();
     // The occlusion rides in the normal map's alpha (same size, same sampling): the whole-screen
     // terrain then reads two textures a pixel instead of three.
     if (packed) {

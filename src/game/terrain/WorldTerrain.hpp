@@ -53,8 +53,14 @@ public:
     // The textures its material samples (none until ready): a view prepares them on the GPU
     // before it shows the terrain.
     std::vector<std::shared_ptr<render::Texture>> textures() const;
+    // What a view may send before then: the albedo once decoded (by far the biggest, it goes up
+    // while the model still decodes); empty before.
+    std::vector<std::shared_ptr<render::Texture>> earlyTextures() const;
 
 private:
+    // The albedo's texture, made once its image is there (the same one before and after the
+    // terrain is built, so what was sent early is what the material draws).
+    const std::shared_ptr<render::Texture>& albedoTexture() const;
     void build();
     void finish(const std::shared_ptr<render::Geometry>& geometry, std::shared_ptr<const assets::Image> packed);
 
@@ -63,6 +69,7 @@ private:
     assets::ModelHandle model_;
     assets::AssetLoader& loader_;
     std::shared_ptr<render::Mesh> mesh_;
+    mutable std::shared_ptr<render::Texture> albedoTexture_;
     bool focusTarget_;
     core::Lifetime lifetime_;  // for the worker's answer, which may come after this terrain went
     AssetsReady assets_;
