@@ -321,6 +321,18 @@ std::shared_ptr<const std::uint8_t> testPicture(int w, int h, int channels) {
     return {pixels, pixels->data()};
 }
 
+// A texture description over testPicture's pixels.
+TextureDesc testPictureDesc(int w, int h, int channels, bool srgb, bool flipY) {
+    TextureDesc d;
+    d.width = w;
+    d.height = h;
+    d.shared = testPicture(w, h, channels);
+    d.channels = channels;
+    d.srgb = srgb;
+    d.flipY = flipY;
+    return d;
+}
+
 // A texture goes up over several frames (in row bands and then its mipmap levels one by one, or
 // on the upload thread); sampled afterwards (magnified, and minified through its mipmaps) it
 // looks exactly like the same texture sent whole. One drawn before its upload ends is finished at
@@ -341,13 +353,7 @@ TEST_F(RendererGLTest, SplitTextureUploadSamplesLikeAWholeUpload) {
         SCOPED_TRACE(c.name);
         core::LogCapture log;
         const UploadPathScope path(c.path);
-        TextureDesc d;
-        d.width = kW;
-        d.height = kH;
-        d.shared = testPicture(kW, kH, c.channels);
-        d.channels = c.channels;
-        d.srgb = c.srgb;
-        d.flipY = c.flipY;
+        TextureDesc d = testPictureDesc(kW, kH, c.channels, c.srgb, c.flipY);
         auto texture = std::make_shared<Texture>(d);
         // Left: magnified over 32 x 64 pixels; right: minified to 16 x 12 pixels (mipmap level 2).
         Scene scene;
@@ -409,13 +415,7 @@ TEST_F(RendererGLTest, BigTextureFromTheUploadThreadSamplesTheRightTexels) {
     Scene empty;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TextureDesc d;
-        d.width = kW;
-        d.height = kH;
-        d.shared = testPicture(kW, kH, c.channels);
-        d.channels = c.channels;
-        d.srgb = c.srgb;
-        d.flipY = c.flipY;
+        TextureDesc d = testPictureDesc(kW, kH, c.channels, c.srgb, c.flipY);
         d.magFilter = Filter::Nearest;
         auto texture = std::make_shared<Texture>(d);
         auto mat = std::make_shared<BasicMaterial>();
