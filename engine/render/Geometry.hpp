@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace render {
 
 class MeshBvh;
+struct ChunkLayout;
 
 struct Box3 {
     glm::vec3 min{0.0f}, max{0.0f};
@@ -81,6 +83,11 @@ public:
     void reserveForRayTree(std::size_t count) { positions.reserve(count + kRayTreePadding); }
     bool hasRayTreePadding() const { return positions.capacity() >= positions.size() + kRayTreePadding; }
 
+    // The drawing layout of a big mesh (see ChunkLayout.hpp) made ahead, on a worker, so that the
+    // first frame that draws it only sends it; the renderer takes it (and so frees it) then.
+    void setChunkLayout(std::shared_ptr<const ChunkLayout> layout) { chunkLayout_ = std::move(layout); }
+    std::shared_ptr<const ChunkLayout> takeChunkLayout() { return std::move(chunkLayout_); }
+
 private:
     void updateBounds() const;
     std::uint64_t version_ = 1;
@@ -92,6 +99,7 @@ private:
     // and markChanged() release it before those arrays can go or move.
     mutable std::unique_ptr<MeshBvh> bvh_;
     mutable std::uint64_t bvhVersion_ = 0;
+    std::shared_ptr<const ChunkLayout> chunkLayout_;
 };
 
 // Primitives, centred on the origin, with normals and uvs.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <future>
 
+#include <pthread.h>
+
 namespace render {
 
 namespace {
@@ -24,6 +26,7 @@ UploadWorker::UploadWorker(std::unique_ptr<UploadContext> context) {
     std::promise<bool> started;
     auto answer = started.get_future();
     thread_ = std::thread([this, &started, ctx = std::move(context)]() mutable {
+        pthread_setname_np(pthread_self(), "gl-upload");
         if (!ctx->makeCurrent()) {
             started.set_value(false);
             return;

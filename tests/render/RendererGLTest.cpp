@@ -1,5 +1,6 @@
 // Draws small scenes off-screen and checks what a player would see.
 #include "engine/core/Log.hpp"
+#include "engine/render/ChunkLayout.hpp"
 #include "engine/render/Color.hpp"
 #include "engine/render/ContrastNoisePass.hpp"
 #include "engine/render/Light.hpp"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <epoxy/gl.h>
 
 using namespace render;
@@ -622,6 +624,72 @@ TEST_F(RendererGLTest, ShadowedPointIsDarkerThanLitPoint) {
     scene.remove(*sun);
     for (int i = 0; i < 3; ++i) draw(scene, *cam, renderer);
     EXPECT_EQ(renderer.stats().shadowMapsHeld, 0u);
+}
+
+// A shadow map's storage is made on the upload thread when there is one. A light with nothing to
+// cast may go without its map for a few frames (nothing is looked up then); the first frame with a
+// caster waits for it, so the shadow shows at once, exactly as with a map made on the game thread.
+TEST_F(RendererGLTest, FirstShadowShowsAtOnceWhereverItsMapIsMade) {
+    std::vector<Image> firstShadow;
+    for (const UploadPath path : {UploadPath::Bands, UploadPath::Thread, UploadPath::RefusedThread}) {
+        SCOPED_TRACE(int(path));
+        const UploadPathScope scope(path);
+        Renderer renderer;
+        auto fixture = shadowScene(makePlane(40, 40), {8, 8, 2}, -8, 30);
+        auto& [scene, ground, blocker, sun, cam] = *fixture;
+        blocker->visible = false;
+        const Image open = draw(scene, *cam, renderer);
+        EXPECT_EQ(renderer.stats().shadowReceivers, 0u);
+        blocker->visible = true;
+        firstShadow.push_back(draw(scene, *cam, renderer));
+        EXPECT_EQ(renderer.stats().shadowReceivers, 1u);
+        // Screen x = 32 + 2 * world x: the shadow under the blocker at x = -8.
+        EXPECT_LT(firstShadow.back().at(32 - 16, 32, 0) + 40, open.at(32 - 16, 32, 0));
+    }
+    EXPECT_TRUE(testsupport::imagesMatch(firstShadow[1], firstShadow[0], {.max = 0, .mean = 0}));
+    EXPECT_TRUE(testsupport::imagesMatch(firstShadow[2], firstShadow[0], {.max = 0, .mean = 0}));
+}
+
+// A big mesh's chunk layout made ahead (as a worker does for a loaded terrain) is drawn exactly
+// like one made at the draw, and is freed once sent; one made for another chunk size or for an
+// older version of the geometry is not used.
+TEST_F(RendererGLTest, ChunkLayoutMadeAheadDrawsLikeOneMadeAtTheDraw) {
+    RendererDesc desc;
+    desc.chunkTriangles = 1024;
+    desc.trianglesPerChunk = 128;
+    auto cam = frontCamera(64, 64);
+    auto drawPlane = [&](const std::function<void(Geometry&)>& prepare) {
+        auto geometry = makePlane(200, 200, 40, 40);
+        for (auto& p : geometry->positions) p.z = 0.05f * p.x;  // uneven, so a wrong layout shows
+        geometry->computeNormals();
+        prepare(*geometry);
+        Renderer renderer(desc);
+        Scene scene;
+        scene.add(std::make_shared<Mesh>(geometry, std::make_shared<StandardMaterial>()));
+        auto sun = std::make_shared<DirectionalLight>();
+        sun->position = {30, 10, 20};
+        scene.add(sun);
+        const Image img = draw(scene, *cam, renderer);
+        EXPECT_FALSE(geometry->takeChunkLayout()) << "the layout is freed once sent";
+        EXPECT_GT(renderer.stats().chunksCulled, 0u);
+        return img;
+    };
+    const Image atDraw = drawPlane([](Geometry&) {});
+    const Image ahead = drawPlane([](Geometry& g) { g.setChunkLayout(std::make_shared<ChunkLayout>(layoutChunks(g, 128))); });
+    EXPECT_TRUE(testsupport::imagesMatch(ahead, atDraw, {.max = 0, .mean = 0}));
+    // Stale layouts, moved out of view so that drawing one would show.
+    auto stale = [](Geometry& g, std::size_t perChunk) {
+        auto layout = std::make_shared<ChunkLayout>(layoutChunks(g, perChunk));
+        for (auto& p : layout->positions) p.z += 30;
+        g.setChunkLayout(std::move(layout));
+    };
+    const Image otherSize = drawPlane([&](Geometry& g) { stale(g, 4096); });
+    EXPECT_TRUE(testsupport::imagesMatch(otherSize, atDraw, {.max = 0, .mean = 0}));
+    const Image older = drawPlane([&](Geometry& g) {
+        stale(g, 128);
+        g.markChanged();
+    });
+    EXPECT_TRUE(testsupport::imagesMatch(older, atDraw, {.max = 0, .mean = 0}));
 }
 
 // A big receiver does its lookups only in the chunks under casters: the shadow must still fall

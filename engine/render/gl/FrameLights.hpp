@@ -4,6 +4,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/gl/GlObjects.hpp"
+#include "engine/render/gl/PendingUpload.hpp"
 
 #include <glm/mat4x4.hpp>
 
@@ -30,10 +31,14 @@ struct TexelRect {
     }
 };
 
+// A light's depth map. Its storage (64 MB for 4096 x 4096) is made and cleared on the upload
+// thread when there is one, else on the game thread; until `depth` is set the light draws no
+// shadow, which is only allowed while nothing casts one.
 struct ShadowMap {
     int width = 0, height = 0;
     TextureName depth;
     Framebuffer fbo;
+    PendingUpload pending;  // the storage on its way from the upload thread
     // Where the previous frame drew casters: everything else still holds the cleared depth, so
     // only this and the new casters' area need clearing (a full 4096 x 4096 clear is costly).
     TexelRect dirty;

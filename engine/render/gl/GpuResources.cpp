@@ -15,81 +15,6 @@ namespace render::gl {
 
 namespace {
 
-// A big mesh re-laid for culling: triangles are binned by centroid into a grid over the two widest
-// axes of the bounds; each cell becomes one chunk with its own contiguous run of indices and of
-// vertices (vertices on cell borders are repeated). Keeping each chunk's vertices together matters:
-// a draw processes every vertex of its index range, not only the ones it uses.
-struct ChunkedMesh {
-    std::vector<glm::vec3> positions, normals, colors;
-    std::vector<glm::vec2> uvs;
-    std::vector<std::uint32_t> indices;
-    std::vector<Chunk> chunks;
-};
-
-ChunkedMesh buildChunks(const Geometry& g, std::size_t perChunk) {
-    const std::size_t tris = g.triangleCount();
-    const Box3& box = g.boundingBox();
-    const glm::vec3 ext = box.max - box.min;
-    int axes[3] = {0, 1, 2};
-    std::sort(axes, axes + 3, [&](int a, int b) { return ext[a] > ext[b]; });
-    const int ax = axes[0], ay = axes[1];
-    const int cellsPerSide = std::max(1, int(std::ceil(std::sqrt(double(tris) / double(perChunk)))));
-    const int cells = cellsPerSide * cellsPerSide;
-    auto cellOf = [&](glm::vec3 c) {
-        auto k = [&](int a) {
-            const float e = ext[a] > 0 ? (c[a] - box.min[a]) / ext[a] : 0.0f;
-            return std::clamp(int(e * float(cellsPerSide)), 0, cellsPerSide - 1);
-        };
-        return k(ay) * cellsPerSide + k(ax);
-    };
-    std::vector<std::uint32_t> cellOfTri(tris);
-    std::vector<std::size_t> starts(std::size_t(cells) + 1, 0);
-    for (std::size_t t = 0; t < tris; ++t) {
-        std::uint32_t a, b, c;
-        g.triangle(t, a, b, c);
-        cellOfTri[t] = std::uint32_t(cellOf((g.positions[a] + g.positions[b] + g.positions[c]) / 3.0f));
-        ++starts[cellOfTri[t] + 1];
-    }
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<std::uint32_t> order(tris);  // triangles grouped by cell
-    {
-        std::vector<std::size_t> cursor(starts.begin(), starts.end() - 1);
-        for (std::size_t t = 0; t < tris; ++t) order[cursor[cellOfTri[t]]++] = std::uint32_t(t);
-    }
-    ChunkedMesh out;
-    out.indices.reserve(tris * 3);
-    out.positions.reserve(g.positions.size() + g.positions.size() / 8);
-    std::vector<std::uint32_t> remap(g.positions.size(), 0), stamp(g.positions.size(), 0);
-    for (int cell = 0; cell < cells; ++cell) {
-        const std::size_t first = starts[std::size_t(cell)], last = starts[std::size_t(cell) + 1];
-        if (first == last) continue;
-        Chunk chunk;
-        chunk.first = GLsizei(out.indices.size());
-        chunk.vertexStart = std::uint32_t(out.positions.size());
-        const auto mark = std::uint32_t(cell + 1);
-        for (std::size_t i = first; i < last; ++i) {
-            std::uint32_t v[3];
-            g.triangle(order[i], v[0], v[1], v[2]);
-            for (std::uint32_t old : v) {
-                if (stamp[old] != mark) {
-                    stamp[old] = mark;
-                    remap[old] = std::uint32_t(out.positions.size());
-                    out.positions.push_back(g.positions[old]);
-                    if (!g.normals.empty()) out.normals.push_back(g.normals[old]);
-                    if (!g.uvs.empty()) out.uvs.push_back(g.uvs[old]);
-                    if (!g.colors.empty()) out.colors.push_back(g.colors[old]);
-                    chunk.box.expand(g.positions[old]);
-                }
-                out.indices.push_back(remap[old]);
-            }
-        }
-        chunk.count = GLsizei(out.indices.size()) - chunk.first;
-        chunk.vertexEnd = std::uint32_t(out.positions.size()) - 1;
-        out.chunks.push_back(chunk);
-    }
-    return out;
-}
-
 template <class T>
 void uploadAttribute(Buffer& buffer, GLuint location, const std::vector<T>& data, GLint components) {
     if (data.empty()) {
@@ -224,61 +149,7 @@ bool uploadOnThread(const TextureDesc& d, int levels, ThreadedUpload& out, const
     return true;
 }
 
-void deleteThreaded(ThreadedUpload& u) {
-    if (u.fence) glDeleteSync(u.fence);
-    if (u.name) glDeleteTextures(1, &u.name);
-    u = {};
-}
-
 } // namespace
-
-PendingUpload& PendingUpload::operator=(PendingUpload&& o) noexcept {
-    if (this != &o) {
-        reset();
-        worker_ = std::exchange(o.worker_, nullptr);
-        ticket_ = std::move(o.ticket_);
-        result_ = std::move(o.result_);
-    }
-    return *this;
-}
-
-void PendingUpload::reset() {
-    if (ticket_ && worker_->cancel(*ticket_)) deleteThreaded(*result_);  // finished: ours to delete
-    worker_ = nullptr;
-    ticket_.reset();
-    result_.reset();
-}
-
-TextureName PendingUpload::take(bool wait, bool& failed) {
-    failed = false;
-    if (!ticket_) return {};
-    if (wait) worker_->wait(*ticket_);
-    const UploadState state = ticket_->state();
-    if (state == UploadState::Dropped) {
-        failed = true;
-        ticket_.reset();
-        return {};
-    }
-    if (state != UploadState::Done) return {};
-    for (;;) {
-        const GLenum r = glClientWaitSync(result_->fence, 0, wait ? GLuint64(100'000'000) : 0);
-        if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED) break;
-        if (r == GL_WAIT_FAILED) {
-            spdlog::warn("Waiting for a texture from the upload thread failed (GL error {:#x})", glGetError());
-            failed = true;
-            reset();
-            return {};
-        }
-        if (!wait) return {};
-    }
-    glDeleteSync(result_->fence);
-    TextureName name(result_->name);
-    *result_ = {};
-    worker_ = nullptr;
-    ticket_.reset();
-    result_.reset();
-    return name;
-}
 
 GpuResources::~GpuResources() {
     // The pending uploads stop (or hand back what they finished) before the thread is joined.
@@ -313,16 +184,19 @@ GeometryGpu& GpuResources::geometry(const std::shared_ptr<Geometry>& g) {
     if (!gpu.vao) gpu.vao = makeVertexArray();
     glBindVertexArray(gpu.vao.get());
     gpu.chunks.clear();
-    ChunkedMesh chunked;
     const std::vector<std::uint32_t>* idx = &g->indices;
+    // A layout made ahead (on a worker) is used once, if it still fits; then it is freed.
+    std::shared_ptr<const ChunkLayout> made = g->takeChunkLayout();
     if (g->topology == Topology::Triangles && g->triangleCount() >= desc_.chunkTriangles) {
-        chunked = buildChunks(*g, std::max<std::size_t>(1, desc_.trianglesPerChunk));
-        gpu.chunks = std::move(chunked.chunks);
-        idx = &chunked.indices;
-        uploadAttribute(gpu.positions, 0, chunked.positions, 3);
-        uploadAttribute(gpu.normals, 1, chunked.normals, 3);
-        uploadAttribute(gpu.uvs, 2, chunked.uvs, 2);
-        uploadAttribute(gpu.colors, 3, chunked.colors, 3);
+        const std::size_t perChunk = std::max<std::size_t>(1, desc_.trianglesPerChunk);
+        if (!made || made->version != g->version() || made->trianglesPerChunk != perChunk)
+            made = std::make_shared<const ChunkLayout>(layoutChunks(*g, perChunk));
+        gpu.chunks = made->chunks;
+        idx = &made->indices;
+        uploadAttribute(gpu.positions, 0, made->positions, 3);
+        uploadAttribute(gpu.normals, 1, made->normals, 3);
+        uploadAttribute(gpu.uvs, 2, made->uvs, 2);
+        uploadAttribute(gpu.colors, 3, made->colors, 3);
     } else {
         uploadAttribute(gpu.positions, 0, g->positions, 3);
         uploadAttribute(gpu.normals, 1, g->normals, 3);

@@ -2,12 +2,14 @@
 // The renderer's GPU copies of geometries and textures, kept beside the scene objects and
 // re-uploaded when their version changes. Meshes with many triangles are re-laid into chunks so
 // that a draw can skip the chunks outside the view.
+#include "engine/render/ChunkLayout.hpp"
 #include "engine/render/Frustum.hpp"
 #include "engine/render/Geometry.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/UploadWorker.hpp"
 #include "engine/render/gl/GlObjects.hpp"
+#include "engine/render/gl/PendingUpload.hpp"
 
 #include <functional>
 #include <memory>
@@ -16,12 +18,7 @@
 
 namespace render::gl {
 
-struct Chunk {
-    GLsizei first = 0;  // in indices
-    GLsizei count = 0;
-    std::uint32_t vertexStart = 0, vertexEnd = 0;  // the vertices its indices use (inclusive)
-    Box3 box;           // local space
-};
+using Chunk = render::Chunk;
 
 struct GeometryGpu {
     std::weak_ptr<Geometry> owner;
@@ -31,36 +28,6 @@ struct GeometryGpu {
     GLsizei elementCount = 0;
     bool indexed = false;
     std::vector<Chunk> chunks;  // empty: drawn whole
-};
-
-// What the upload thread hands over: a texture name and the fence after its last command. Written
-// on the upload thread before its ticket reads Done; read on the game thread after that.
-struct ThreadedUpload {
-    GLuint name = 0;
-    GLsync fence = nullptr;
-};
-
-// A texture on its way through the upload thread. Going away (the texture was dropped or changed
-// meanwhile) stops the job; what it already made is deleted by whichever side owns it then, so a
-// name is never deleted while the thread works on it.
-class PendingUpload {
-public:
-    PendingUpload() = default;
-    PendingUpload(UploadWorker& worker, std::shared_ptr<UploadTicket> ticket, std::shared_ptr<ThreadedUpload> result)
-        : worker_(&worker), ticket_(std::move(ticket)), result_(std::move(result)) {}
-    PendingUpload(PendingUpload&& o) noexcept { *this = std::move(o); }
-    PendingUpload& operator=(PendingUpload&& o) noexcept;
-    ~PendingUpload() { reset(); }
-    explicit operator bool() const { return ticket_ != nullptr; }
-    // The finished texture's name once its commands have completed (`wait`: blocks until then),
-    // else an empty name; `failed` is set when the job ended without a texture.
-    TextureName take(bool wait, bool& failed);
-    void reset();
-
-private:
-    UploadWorker* worker_ = nullptr;
-    std::shared_ptr<UploadTicket> ticket_;
-    std::shared_ptr<ThreadedUpload> result_;
 };
 
 class GpuResources {
@@ -84,6 +51,8 @@ public:
     // Drops copies whose geometry or texture no longer exists.
     void collectGarbage();
     std::size_t texturesHeld() const { return textures_.size(); }
+    // The upload thread, made on first need; null when there is none (logged once).
+    UploadWorker* worker();
     std::size_t geometriesHeld() const { return geometries_.size(); }
 
 private:
@@ -106,8 +75,6 @@ private:
     bool startThreaded(TextureGpu& gpu, const TextureDesc& d);
     // Takes the upload thread's texture once it is there (`wait`: waits for it).
     void collectThreaded(TextureGpu& gpu, bool wait);
-    // The upload thread, made on first need; null when there is none (logged once).
-    UploadWorker* worker();
     // One step of at most about `texels` texels (at least one row or one level); returns the
     // texels it handled.
     std::size_t step(TextureGpu& gpu, std::size_t texels);

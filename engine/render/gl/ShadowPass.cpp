@@ -37,33 +37,106 @@ TexelRect texelBounds(const Mesh& m, const glm::mat4& viewProj, int w, int h) {
 
 } // namespace
 
-ShadowMap& ShadowPass::mapFor(const DirectionalLight& light, std::uint64_t frame) {
-    ShadowMap& sm = maps_[&light];
-    sm.lastUsed = frame;
-    const int w = std::max(1, light.shadow.mapWidth), h = std::max(1, light.shadow.mapHeight);
-    if (sm.depth && sm.width == w && sm.height == h) return sm;
-    sm.depth = makeTexture();  // a map of another size is freed here
-    sm.width = w;
-    sm.height = h;
-    glBindTexture(GL_TEXTURE_2D, sm.depth.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+namespace {
+
+void setDepthSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    sm.fbo = makeFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, sm.depth.get(), 0);
+}
+
+// Storage and sampling of a depth map; bound to GL_TEXTURE_2D on return.
+GLuint allocateDepth(int w, int h) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    setDepthSampling();
+    return name;
+}
+
+// Attaches `depth` to `fbo` (bound on return) as its only buffer.
+void attachDepth(GLuint fbo, GLuint depth) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+}
+
+void clearDepth(int w, int h) {
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    sm.dirty = {};
-    return sm;
+}
+
+// On the upload thread: a cleared depth map. Making the storage is one long call on the software
+// renderer (about 150 ms for 4096 x 4096, zero-filling fresh pages) that a frame should not wait
+// for. Framebuffers are not shared between contexts, so the clear goes through one of its own.
+bool depthMapOnThread(int w, int h, ThreadedUpload& out) {
+    const GLuint name = allocateDepth(w, h);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    attachDepth(fbo, name);
+    clearDepth(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    out.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    out.name = name;
+    return true;
+}
+
+} // namespace
+
+bool ShadowPass::mapFor(ShadowMap& sm, const DirectionalLight& light, std::uint64_t frame, GpuResources& gpu,
+                        bool needed) {
+    sm.lastUsed = frame;
+    const int w = std::max(1, light.shadow.mapWidth), h = std::max(1, light.shadow.mapHeight);
+    if (sm.width != w || sm.height != h) {
+        // A map of another size is freed (or its job stopped) here.
+        sm.pending.reset();
+        sm.depth.reset();
+        sm.fbo.reset();
+        sm.width = w;
+        sm.height = h;
+        sm.dirty = {};
+    }
+    if (sm.depth) return true;
+    if (!sm.pending) {
+        if (UploadWorker* worker = gpu.worker()) {
+            auto result = std::make_shared<ThreadedUpload>();
+            auto ticket = worker->submit([w, h, result](const UploadTicket&) { return depthMapOnThread(w, h, *result); },
+                                         [result] {
+                                             deleteThreaded(*result);
+                                             glFlush();
+                                         });
+            sm.pending = PendingUpload(*worker, std::move(ticket), std::move(result));
+        }
+    }
+    const render::FramebufferScope restore;
+    if (sm.pending) {
+        bool failed = false;
+        TextureName name = sm.pending.take(needed, failed);
+        if (!name && !failed) return false;  // still on its way, and not needed yet
+        if (name) {
+            sm.depth = std::move(name);
+            sm.fbo = makeFramebuffer();
+            attachDepth(sm.fbo.get(), sm.depth.get());
+            return true;
+        }
+    }
+    // No upload thread (or it gave up on this map): made here, but only once a caster needs it.
+    if (!needed) return false;
+    sm.depth = TextureName(allocateDepth(w, h));
+    sm.fbo = makeFramebuffer();
+    attachDepth(sm.fbo.get(), sm.depth.get());
+    clearDepth(w, h);
+    return true;
 }
 
 bool ShadowPass::underCasters(const Box3& box, const glm::mat4& toWorld, const FrameLights& lights) {
@@ -102,7 +175,7 @@ void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, G
     for (int i = 0; i < lights.shadows; ++i) {
         auto& entry = lights.directional[std::size_t(i)];
         DirectionalLight& light = *entry.light;
-        ShadowMap& sm = mapFor(light, frame);
+        ShadowMap& sm = maps_[&light];
         entry.shadow = &sm;
         light.updateShadowCamera();
         OrthographicCamera& cam = light.shadow.camera;
@@ -110,20 +183,24 @@ void ShadowPass::render(const std::vector<Mesh*>& meshes, FrameLights& lights, G
         const glm::mat4 bias(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 0.5f, 0, 0), glm::vec4(0, 0, 0.5f, 0),
                              glm::vec4(0.5f, 0.5f, 0.5f, 1));
         entry.shadowMatrix = bias * viewProj;
-        if (!light.shadow.autoUpdate && !light.shadow.needsUpdate) continue;
+        const bool update = light.shadow.autoUpdate || light.shadow.needsUpdate;
+        const Frustum frustum(viewProj);
+        std::vector<Mesh*> casters;
+        TexelRect drawn;
+        if (update) {
+            for (Mesh* m : meshes) {
+                if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
+                if (m->frustumCulled && !frustum.intersects(m->localSphere(), m->worldMatrix())) continue;
+                casters.push_back(m);
+                drawn.unite(texelBounds(*m, viewProj, std::max(1, light.shadow.mapWidth), std::max(1, light.shadow.mapHeight)));
+            }
+        }
+        // Without a map (still being made) nothing is looked up: right as long as nothing casts.
+        if (!mapFor(sm, light, frame, gpu, !casters.empty()) || !update) continue;
         light.shadow.needsUpdate = false;
         ++stats.shadowMaps;
         glBindFramebuffer(GL_FRAMEBUFFER, sm.fbo.get());
         glViewport(0, 0, sm.width, sm.height);
-        const Frustum frustum(viewProj);
-        std::vector<Mesh*> casters;
-        TexelRect drawn;
-        for (Mesh* m : meshes) {
-            if (!m->castShadow || m->geometry->topology != Topology::Triangles) continue;
-            if (m->frustumCulled && !frustum.intersects(m->localSphere(), m->worldMatrix())) continue;
-            casters.push_back(m);
-            drawn.unite(texelBounds(*m, viewProj, sm.width, sm.height));
-        }
         TexelRect clear = sm.dirty;
         clear.unite(drawn);
         glDepthMask(GL_TRUE);

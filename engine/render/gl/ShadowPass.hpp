@@ -30,7 +30,10 @@ public:
     static bool underCasters(const Box3& box, const glm::mat4& toWorld, const FrameLights& lights);
 
 private:
-    ShadowMap& mapFor(const DirectionalLight& light, std::uint64_t frame);
+    // Makes sure `sm` has its storage at the light's size: true when it is there. The storage is
+    // made on the upload thread when there is one; `needed` (a caster is to be drawn this frame)
+    // waits for it, or makes it here.
+    bool mapFor(ShadowMap& sm, const DirectionalLight& light, std::uint64_t frame, GpuResources& gpu, bool needed);
 
     std::unordered_map<const DirectionalLight*, ShadowMap> maps_;
     std::unique_ptr<Program> depthProgram_, instancedDepthProgram_;
