@@ -1,6 +1,7 @@
 #include "src/common/models/ModelAssets.hpp"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -65,6 +66,10 @@ std::shared_ptr<render::Texture> textureFor(const assets::Texture& image, const 
 
 std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, std::string_view node) {
     if (!model || !model->ready()) return nullptr;
+    // One conversion at a time: a worker may be making a geometry while the game thread asks for
+    // one (the same one then waits for it rather than reading arrays being handed over).
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     static std::map<std::pair<std::string, std::string>, std::shared_ptr<render::Geometry>, std::less<>> built;
     auto key = std::pair(model->key(), std::string(node));
     if (auto it = built.find(key); it != built.end()) return it->second;
@@ -80,6 +85,8 @@ std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, 
     // Padded for the ray-cast tree, which then reads these arrays in place: a terrain's 2 M
     // triangles are held once for the run, not once more inside the tree.
     g->reserveForRayTree(vertices);
+    g->normals.reserve(vertices);
+    g->uvs.reserve(vertices);
     g->indices.reserve(indices);
     for (assets::Primitive& p : m.meshes[std::size_t(n->mesh)].primitives) {
         const auto base = std::uint32_t(g->positions.size());

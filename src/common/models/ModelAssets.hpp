@@ -38,7 +38,8 @@ std::shared_ptr<render::Texture> textureFor(const assets::Texture& image, const 
 std::shared_ptr<const assets::Image> packAlpha(const assets::Image* rgb, const assets::Image* alpha);
 
 // The geometry of the mesh of node `node` of the loaded `model` (all its primitives joined); null
-// when the model is not ready or has no such node.
+// when the model is not ready or has no such node. May be called on a worker (a big mesh takes a
+// tenth of a second or more to join).
 std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, std::string_view node);
 
 } // namespace game

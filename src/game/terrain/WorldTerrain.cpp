@@ -1,10 +1,13 @@
 #include "src/game/terrain/WorldTerrain.hpp"
 
+#include "engine/render/ChunkLayout.hpp"
 #include "engine/render/MeshBvh.hpp"
+#include "engine/render/Renderer.hpp"
 #include "src/common/cameras/CameraFocus.hpp"
 #include "src/common/models/ModelAssets.hpp"
 
 #include <glm/gtc/constants.hpp>
+#include <spdlog/spdlog.h>
 
 namespace game {
 
@@ -54,30 +57,42 @@ const std::shared_ptr<render::Texture>& WorldTerrain::albedoTexture() const {
 }
 
 void WorldTerrain::build() {
-    auto geometry = geometryFor(model_, kNode);
-    if (!geometry) return;
-    // The tree over two million triangles (about 0.4 s, once for the run) and the packed normal and
-    // occlusion map are made on a worker while the loading scene keeps turning; the tree is ready
-    // for the first focus ray when the mesh appears. The job holds the geometry and the images.
+    // The geometry (two million triangles joined from the model), its ray-cast tree (about 0.4 s,
+    // once for the run), its drawing layout and the packed normal and occlusion map are made on a
+    // worker while the loading scene keeps turning; the tree is ready for the first focus ray when
+    // the mesh appears, and the first frame that draws the mesh only sends it to the GPU.
     struct Made {
         std::shared_ptr<render::Geometry> geometry;
         std::uint64_t version = 0;
-        bool needTree = false;
         std::unique_ptr<render::MeshBvh> tree;
+        std::shared_ptr<const render::ChunkLayout> layout;
         std::shared_ptr<const assets::Image> packed;
         ~Made() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
     };
     auto made = std::make_shared<Made>();
-    made->geometry = geometry;
-    made->version = geometry->version();
-    made->needTree = !geometry->hasBvh();
-    loader_.background([made, normal = normal_->value()->image, ao = ao_->value()->image, alive = lifetime_.watch(),
-                        this]() -> std::function<void()> {
-        if (made->needTree) made->tree = made->geometry->makeBvh();
+    loader_.background([made, model = model_, normal = normal_->value()->image, ao = ao_->value()->image,
+                        alive = lifetime_.watch(), this]() -> std::function<void()> {
+        made->geometry = geometryFor(model, kNode);
+        if (made->geometry) {
+            made->version = made->geometry->version();
+            // A geometry kept from an earlier world map has its tree and its GPU copy already.
+            if (!made->geometry->hasBvh()) {
+                made->tree = made->geometry->makeBvh();
+                const render::RendererDesc drawing;
+                if (made->geometry->triangleCount() >= drawing.chunkTriangles)
+                    made->layout = std::make_shared<const render::ChunkLayout>(
+                        render::layoutChunks(*made->geometry, drawing.trianglesPerChunk));
+            }
+        }
         made->packed = packAlpha(normal.get(), ao.get());
         return [made, alive, this] {
+            if (!made->geometry) {
+                spdlog::error("The world model has no mesh node {}", kNode);
+                return;
+            }
             // The geometry owns the tree from here on, whether or not this terrain is still there.
             made->geometry->adoptBvh(std::move(made->tree), made->version);
+            if (made->layout) made->geometry->setChunkLayout(std::move(made->layout));
             if (alive.alive()) finish(made->geometry, std::move(made->packed));
         };
     });
