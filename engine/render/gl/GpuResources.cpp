@@ -140,13 +140,7 @@ bool uploadOnThread(const TextureDesc& d, int levels, ThreadedUpload& out, const
         if (ticket.cancelled()) return stop();
         glGenerateMipmap(GL_TEXTURE_2D);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    // The game thread uses the name only once this fence has passed: then every command above has
-    // completed and binding the texture there sees all of it.
-    out.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
-    out.name = name;
-    return true;
+    return handOver(out, name);
 }
 
 } // namespace

@@ -6,6 +6,14 @@
 
 namespace render::gl {
 
+bool handOver(ThreadedUpload& out, GLuint name) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    out.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    out.name = name;
+    return true;
+}
+
 void deleteThreaded(ThreadedUpload& u) {
     if (u.fence) glDeleteSync(u.fence);
     if (u.name) glDeleteTextures(1, &u.name);

@@ -38,6 +38,11 @@ private:
     std::shared_ptr<ThreadedUpload> result_;
 };
 
+// On the upload thread, after a job's last command on texture `name`: sets the fence the game
+// thread waits for before it uses the name (then every command before it has completed, and
+// binding the texture there sees all of it) and hands the name over. Returns true (job done).
+bool handOver(ThreadedUpload& out, GLuint name);
+
 // Deletes what a job made (on whichever thread owns it then) and empties `u`.
 void deleteThreaded(ThreadedUpload& u);
 

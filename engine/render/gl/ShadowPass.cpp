@@ -84,11 +84,7 @@ bool depthMapOnThread(int w, int h, ThreadedUpload& out) {
     clearDepth(w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    out.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    glFlush();
-    out.name = name;
-    return true;
+    return handOver(out, name);
 }
 
 } // namespace
