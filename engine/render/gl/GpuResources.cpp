@@ -295,17 +295,8 @@ bool GpuResources::startThreaded(TextureGpu& gpu, const TextureDesc& d) {
         return false;
     UploadWorker* w = worker();
     if (!w) return false;
-    TextureDesc copy;  // the sampling and the shared pixels, without owned ones
-    copy.width = d.width;
-    copy.height = d.height;
-    copy.shared = d.shared;
-    copy.channels = d.channels;
-    copy.srgb = d.srgb;
-    copy.flipY = d.flipY;
-    copy.minFilter = d.minFilter;
-    copy.magFilter = d.magFilter;
-    copy.wrapS = d.wrapS;
-    copy.wrapT = d.wrapT;
+    TextureDesc copy = d;  // the sampling and the shared pixels (a texture with shared pixels owns none)
+    copy.rgba = {};
     auto result = std::make_shared<ThreadedUpload>();
     const int levels = gpu.levels;
     auto ticket = w->submit(

@@ -51,9 +51,10 @@ public:
     // Drops copies whose geometry or texture no longer exists.
     void collectGarbage();
     std::size_t texturesHeld() const { return textures_.size(); }
-    // The upload thread, made on first need; null when there is none (logged once).
-    UploadWorker* worker();
     std::size_t geometriesHeld() const { return geometries_.size(); }
+    // The upload thread (big textures, shadow maps), made on first need; null when there is none
+    // (logged once).
+    UploadWorker* worker();
 
 private:
     struct TextureGpu {
