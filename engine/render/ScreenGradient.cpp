@@ -29,6 +29,57 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )"};
     gl::VertexArray vao = gl::makeVertexArray();
+
+    // The ramp painted once and copied to the screen each frame (see draw()).
+    gl::TextureName kept;
+    gl::Framebuffer keptFbo;
+    int keptWidth = 0, keptHeight = 0;
+    glm::vec4 keptTop{-1}, keptBottom{-1};
+
+    void paint(glm::vec4 top, glm::vec4 bottom) {
+        program.use();
+        glUniform4f(program.location("top"), top.r, top.g, top.b, top.a);
+        glUniform4f(program.location("bottom"), bottom.r, bottom.g, bottom.b, bottom.a);
+        glBindVertexArray(vao.get());
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindVertexArray(0);
+    }
+
+    // Paints the ramp upside down into a texture of the viewport's size; false where that cannot
+    // be drawn into.
+    bool keep(int width, int height, glm::vec4 top, glm::vec4 bottom) {
+        if (kept && keptWidth == width && keptHeight == height && keptTop == top && keptBottom == bottom) return true;
+        GLint drawFb = 0, viewport[4];
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFb);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        kept = gl::makeTexture();
+        glBindTexture(GL_TEXTURE_2D, kept.get());
+        // An unsized format given as BGRA bytes: stored like the window's own buffer.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        keptFbo = gl::makeFramebuffer();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, keptFbo.get());
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.get(), 0);
+        const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            glViewport(0, 0, width, height);
+            paint(bottom, top);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFb));
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        if (!complete) {
+            keptFbo.reset();
+            kept.reset();
+            return false;
+        }
+        keptWidth = width;
+        keptHeight = height;
+        keptTop = top;
+        keptBottom = bottom;
+        return true;
+    }
 };
 
 ScreenGradient::ScreenGradient() : impl_(std::make_unique<Impl>()) {
@@ -38,10 +89,7 @@ ScreenGradient::ScreenGradient() : impl_(std::make_unique<Impl>()) {
 ScreenGradient::~ScreenGradient() = default;
 
 void ScreenGradient::draw(glm::vec4 top, glm::vec4 bottom) {
-    auto& p = impl_->program;
-    p.use();
-    glUniform4f(p.location("top"), top.r, top.g, top.b, top.a);
-    glUniform4f(p.location("bottom"), bottom.r, bottom.g, bottom.b, bottom.a);
+    auto& I = *impl_;
     // Every pixel is written once, whatever the state the last pass left.
     const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST), blend = glIsEnabled(GL_BLEND),
                     cull = glIsEnabled(GL_CULL_FACE), scissor = glIsEnabled(GL_SCISSOR_TEST);
@@ -49,9 +97,23 @@ void ScreenGradient::draw(glm::vec4 top, glm::vec4 bottom) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
-    glBindVertexArray(impl_->vao.get());
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindVertexArray(0);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int x = viewport[0], y = viewport[1], w = viewport[2], h = viewport[3];
+    // The ramp is the same every frame: it is painted once and copied. A software rasteriser shades
+    // a painted pixel at a time but copies a plain, unscaled, unflipped blit between buffers of one
+    // format row by row with memcpy (at 1280 x 720 and 60 Hz, about half of the splash's CPU time
+    // goes). The window's rows are stored top first and a texture's bottom first, so the texture
+    // holds the ramp upside down and the blit turns it: in memory, the copy is then straight.
+    if (w > 0 && h > 0 && I.keep(w, h, top, bottom)) {
+        GLint readFb = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFb);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, I.keptFbo.get());
+        glBlitFramebuffer(0, 0, w, h, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFb));
+    } else {
+        I.paint(top, bottom);
+    }
     if (depthTest) glEnable(GL_DEPTH_TEST);
     if (blend) glEnable(GL_BLEND);
     if (cull) glEnable(GL_CULL_FACE);

@@ -109,6 +109,36 @@ TEST_F(SplashBackgroundGLTest, PaintsEveryPixelWhateverTheStateBefore) {
         for (int x = 0; x < kWidth; ++x) ASSERT_EQ(img.at(x, y, 0), 255) << x << "," << y;  // the marker has no red
 }
 
+// The ramp is kept between frames: a smaller viewport, placed off the corner, gets the whole ramp
+// of its own height and nothing outside it changes; the full viewport afterwards is whole again.
+TEST_F(SplashBackgroundGLTest, FollowsTheViewportItIsDrawnIn) {
+    render::ScreenGradient gradient;
+    clearToMarker();
+    gradient.draw(rgba(0xffffff), rgba(0x000000));
+    clearToMarker();
+    constexpr int x0 = 2, y0 = 100, w = 4, h = 200;  // GL's y: rows from the bottom
+    glViewport(x0, y0, w, h);
+    gradient.draw(rgba(0xffffff), rgba(0x000000));
+    glViewport(0, 0, kWidth, kHeight);
+    const render::Image part = context->read();  // rows from the top
+    const int top = kHeight - (y0 + h);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inside = x >= x0 && x < x0 + w && y >= top && y < top + h;
+            if (!inside) {
+                ASSERT_EQ(part.at(x, y, 1), 255) << "marker kept at " << x << "," << y;
+                continue;
+            }
+            const float t = (float(y - top) + 0.5f) / float(h);
+            ASSERT_NEAR(part.at(x, y, 0), 255.0f * (1 - t), 1.0f) << x << "," << y;
+            ASSERT_EQ(part.at(x, y, 0), part.at(x, y, 1)) << "no marker left at " << x << "," << y;
+        }
+    gradient.draw(rgba(0xffffff), rgba(0x000000));
+    const render::Image whole = context->read();
+    for (int y = 0; y < kHeight; ++y)
+        ASSERT_NEAR(whole.at(0, y, 0), expected(0xffffff, 0x000000, 0, y), 1.0f) << "row " << y;
+}
+
 // The splash's own background: black along the top, #1e0000 along the bottom.
 TEST_F(SplashBackgroundGLTest, SplashRampsFromBlackToDarkRed) {
     game::SplashStage splash;
