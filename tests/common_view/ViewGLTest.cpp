@@ -72,6 +72,38 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
     }
 }
 
+// While it stands in, the loading scene is all the view draws: a campaign's red sun and box added
+// meanwhile neither show nor light the cube (no new shader for the cube either), and once the
+// loading scene goes, the campaign's scene is drawn.
+TEST_F(ViewGLTest, LoadingSceneStandsInForTheViewsOwnScene) {
+    state::stores().settings.setSmaa(false);
+    RenderCanvas bare;
+    CanvasLoading bareLoading(bare);
+    frame(bare);
+    const render::Image alone = frame(bare);  // the cube turns a step a frame: two, as below
+
+    RenderCanvas view;
+    auto loading = std::make_unique<CanvasLoading>(view);
+    frame(view);
+    const std::uint32_t programs = view.renderer()->stats().programs;
+    auto sun = std::make_shared<render::DirectionalLight>();
+    sun->color = {1, 0, 0};
+    sun->intensity = 5;
+    sun->position = {10, 10, -10};
+    view.scene().add(sun);
+    auto box = std::make_shared<render::Mesh>(render::makeBox(2, 2, 2), std::make_shared<render::BasicMaterial>());
+    box->position = {0, 0, 0};
+    view.scene().add(box);
+    const render::Image loadingShown = frame(view);
+    EXPECT_EQ(difference(alone, loadingShown), 0) << "the cube alone, lit as ever";
+    EXPECT_EQ(view.renderer()->stats().programs, programs);
+
+    loading.reset();
+    const render::Image campaign = frame(view);
+    EXPECT_EQ(campaign.at(160, 120, 0), 232) << "the campaign's own box, in the view's camera";
+    EXPECT_GT(difference(alone, campaign), 1000);
+}
+
 TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     state::stores().settings.setSmaa(false);
     RenderCanvas view;

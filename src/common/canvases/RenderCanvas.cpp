@@ -68,6 +68,17 @@ core::Connection RenderCanvas::setDefaultCamera(std::shared_ptr<render::Camera> 
     });
 }
 
+core::Connection RenderCanvas::standIn(std::shared_ptr<render::Scene> scene) {
+    const std::uint64_t id = nextId_++;
+    standIns_.emplace_back(id, std::move(scene));
+    invalidated_ = true;
+    return core::Connection([this, alive = lifetime_.watch(), id] {
+        if (!alive.alive()) return;
+        std::erase_if(standIns_, [id](const auto& e) { return e.first == id; });
+        invalidated_ = true;
+    });
+}
+
 core::Connection RenderCanvas::onUpdate(std::function<void(double)> update, UpdateOrder order) {
     return (order == UpdateOrder::Controls ? controlUpdates_ : updates_).add(std::move(update));
 }
@@ -169,9 +180,9 @@ void RenderCanvas::renderInto(int width, int height) {
     }
     if (chain_) {
         chain_->setSize(width, height);
-        chain_->render(*renderer_, *scene_, cam);
+        chain_->render(*renderer_, drawnScene(), cam);
     } else {
-        renderer_->render(*scene_, cam, width, height);
+        renderer_->render(drawnScene(), cam, width, height);
     }
 }
 
@@ -205,11 +216,12 @@ void RenderCanvas::deliverPointer(const SDL_Event& e) {
     const bool motion = e.type == SDL_MOUSEMOTION;
     const float x = float(motion ? e.motion.x : e.button.x), y = float(motion ? e.motion.y : e.button.y);
     render::Raycaster caster;
-    scene_->updateMatrixWorld();
+    render::Scene& scene = drawnScene();
+    scene.updateMatrixWorld();
     render::Camera& cam = camera();
     if (!cam.parent()) cam.updateMatrixWorld();
     caster.setFromCamera(toNdc(x, y), cam);
-    const auto hits = caster.intersect(*scene_);
+    const auto hits = caster.intersect(scene);
     render::PointerEvent ev;
     ev.pixel = {x, y};
     ev.ndc = toNdc(x, y);

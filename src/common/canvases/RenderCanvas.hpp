@@ -58,6 +58,10 @@ public:
     bool hidden() const { return hidden_; }
 
     render::Scene& scene() { return *scene_; }
+    // Draws `scene` instead of the view's own scene, and picks in it, until the handle goes away
+    // (the loading scene stands in while a campaign's scene loads: nothing of the campaign, its
+    // lights included, shows or reaches the stand-in's meshes meanwhile). The latest one wins.
+    [[nodiscard]] core::Connection standIn(std::shared_ptr<render::Scene> scene);
     // The camera the view draws through and picks with: the most recent default camera still set,
     // else the view's own perspective camera.
     render::Camera& camera() const;
@@ -108,6 +112,7 @@ private:
         std::shared_ptr<render::Camera> camera;
     };
     void runUpdates(double dt);
+    render::Scene& drawnScene() { return standIns_.empty() ? *scene_ : *standIns_.back().second; }
     void draw();
     void renderInto(int width, int height);
     void resizeBuffer();
@@ -118,6 +123,7 @@ private:
     std::shared_ptr<render::Scene> scene_;
     std::shared_ptr<render::PerspectiveCamera> ownCamera_;
     std::vector<CameraEntry> cameras_;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<render::Scene>>> standIns_;
     // Orbit controls run before every other update, each list in the order of creation.
     core::CallbackList<double> controlUpdates_, updates_;
     std::uint64_t nextId_ = 1;

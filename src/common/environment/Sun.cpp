@@ -29,7 +29,7 @@ Sun::Sun(RenderCanvas& view, const SunParams& p) : view_(view), gameTime_(p.game
     hemisphere_->groundColor = p.groundColor.value_or(glm::vec3(1.0f));
     hemisphere_->intensity = p.intensity.value_or(1.0f);
     light_->add(hemisphere_);
-    view_.scene().add(light_);
+    (p.parent ? *p.parent : view_.scene()).add(light_);
     update_ = view_.onUpdate([this](double) {
         const auto* ortho = dynamic_cast<const render::OrthographicCamera*>(&view_.camera());
         update(gameTime_(), ortho ? ortho->zoom : 1.0);

@@ -21,6 +21,7 @@ struct SunParams {
     std::optional<glm::vec3> color;       // linear; directional colour and hemisphere sky colour
     std::optional<glm::vec3> groundColor; // linear; hemisphere ground colour (default white)
     std::function<double()> gameTime;     // game seconds; default: GameClock::time
+    render::Node* parent = nullptr;       // where the light goes; default: the view's scene
 };
 
 class Sun {

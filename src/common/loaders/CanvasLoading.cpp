@@ -19,7 +19,8 @@ RTSControlsParams loadingControls() {
 
 CanvasLoading::CanvasLoading(RenderCanvas& view)
     : view_(view),
-      sun_(view),
+      scene_(std::make_shared<render::Scene>()),
+      sun_(view, SunParams{.parent = scene_.get()}),
       camera_(view, RTSCameraParams{.position = glm::vec3(10, 10, -10)}),
       controls_(view, loadingControls()) {
     auto material = std::make_shared<render::StandardMaterial>();
@@ -28,13 +29,14 @@ CanvasLoading::CanvasLoading(RenderCanvas& view)
     material->metalness = 0;
     cube_ = std::make_shared<render::Mesh>(render::makeBox(1, 1, 1), material);
     cube_->name = "loading cube";
-    view_.scene().add(cube_);
+    scene_->add(cube_);
+    standIn_ = view_.standIn(scene_);
     update_ = view_.onUpdate([this](double) {
         cube_->rotation.x += kTurn;
         cube_->rotation.y += kTurn;
     });
 }
 
-CanvasLoading::~CanvasLoading() { cube_->removeFromParent(); }
+CanvasLoading::~CanvasLoading() = default;
 
 } // namespace game

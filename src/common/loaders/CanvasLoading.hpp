@@ -1,6 +1,8 @@
 #pragma once
 // The loading scene: a white cube that turns in front of a fixed strategy camera, lit by the
-// environment sun. It stands in a view while what a scene needs is still loading.
+// environment sun. It stands in a view while what a scene needs is still loading: the view draws
+// this scene of its own instead of its own scene, so what a campaign adds meanwhile (its sun, say)
+// neither shows nor lights the cube.
 #include "engine/core/Signal.hpp"
 #include "engine/render/Mesh.hpp"
 #include "src/common/cameras/RTSCamera.hpp"
@@ -26,11 +28,13 @@ public:
 
 private:
     RenderCanvas& view_;
+    std::shared_ptr<render::Scene> scene_;
     Sun sun_;
     RTSCamera camera_;
     RTSControls controls_;
     std::shared_ptr<render::Mesh> cube_;
     core::Connection update_;
+    core::Connection standIn_;
 };
 
 } // namespace game
