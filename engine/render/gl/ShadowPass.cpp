@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace render::gl {
 
@@ -66,6 +67,13 @@ void attachDepth(GLuint fbo, GLuint depth) {
     glReadBuffer(GL_NONE);
 }
 
+// Makes `depth` the map's storage, with the map's own framebuffer around it (bound on return).
+void adoptDepth(ShadowMap& sm, TextureName depth) {
+    sm.depth = std::move(depth);
+    sm.fbo = makeFramebuffer();
+    attachDepth(sm.fbo.get(), sm.depth.get());
+}
+
 void clearDepth(int w, int h) {
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
@@ -120,17 +128,13 @@ bool ShadowPass::mapFor(ShadowMap& sm, const DirectionalLight& light, std::uint6
         TextureName name = sm.pending.take(needed, failed);
         if (!name && !failed) return false;  // still on its way, and not needed yet
         if (name) {
-            sm.depth = std::move(name);
-            sm.fbo = makeFramebuffer();
-            attachDepth(sm.fbo.get(), sm.depth.get());
+            adoptDepth(sm, std::move(name));
             return true;
         }
     }
     // No upload thread (or it gave up on this map): made here, but only once a caster needs it.
     if (!needed) return false;
-    sm.depth = TextureName(allocateDepth(w, h));
-    sm.fbo = makeFramebuffer();
-    attachDepth(sm.fbo.get(), sm.depth.get());
+    adoptDepth(sm, TextureName(allocateDepth(w, h)));
     clearDepth(w, h);
     return true;
 }
