@@ -17,9 +17,9 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "host/assettable/AssetTable.hpp"
-#include "src/game/campaigns/OriginalCampaign.hpp"
-#include "src/game/entities/Factories.hpp"
-#include "src/game/entities/Worlds.hpp"
+#include "src/campaigns/original/OriginalCampaign.hpp"
+#include "src/entities/Factories.hpp"
+#include "src/entities/Worlds.hpp"
 #include "state/Stores.hpp"
 
 #include <benchmark/benchmark.h>

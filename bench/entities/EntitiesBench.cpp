@@ -1,9 +1,9 @@
 // World operations at 100,000 records with connected queries, and the NPC simulation at the top
 // game speed with the original campaign's workshops.
-#include "src/game/entities/Factories.hpp"
-#include "src/game/entities/Worlds.hpp"
-#include "src/game/entities/npc/NPCList.hpp"
-#include "src/game/entities/npc/Walking.hpp"
+#include "src/entities/Factories.hpp"
+#include "src/entities/Worlds.hpp"
+#include "src/entities/npc/NPCList.hpp"
+#include "src/entities/npc/Walking.hpp"
 
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"

@@ -9,8 +9,8 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "host/app/HostServices.hpp"
-#include "src/common/loaders/PackageServices.hpp"
-#include "src/common/loaders/PackageTexture.hpp"
+#include "src/packages/PackageServices.hpp"
+#include "src/packages/PackageTexture.hpp"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -2,15 +2,15 @@
 // the ray-cast tree of that grid. Run: build/bench/render/bench_render
 // Frame times are wall-clock; the CPU column is the work of all the process's threads (the
 // software renderer's included), which stays meaningful when other programs share the cores.
-#include "engine/render/MeshBvh.hpp"
-#include "engine/render/Raycaster.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
-#include "src/common/cameras/CameraFocus.hpp"
-#include "src/common/cameras/RTSCamera.hpp"
-#include "src/common/canvases/RenderCanvas.hpp"
-#include "src/common/controls/RTSControls.hpp"
-#include "src/common/environment/Sun.hpp"
-#include "src/common/loaders/CanvasLoading.hpp"
+#include "engine/render/picking/MeshBvh.hpp"
+#include "engine/render/picking/Raycaster.hpp"
+#include "src/loading/CanvasLoading.hpp"
+#include "src/view/RenderCanvas.hpp"
+#include "src/view/cameras/CameraFocus.hpp"
+#include "src/view/cameras/RTSCamera.hpp"
+#include "src/view/controls/RTSControls.hpp"
+#include "src/view/environment/Sun.hpp"
 #include "state/Stores.hpp"
 
 #include <benchmark/benchmark.h>

@@ -5,14 +5,14 @@
 //   BM_LabelsFrame      a 1280 x 720 frame of a lit ground under 0 or 16 labels (64 text lines)
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
-#include "engine/render/Color.hpp"
-#include "engine/render/Light.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
-#include "src/common/fonts/Fonts.hpp"
-#include "src/game/entities/Factories.hpp"
-#include "src/game/entities/Worlds.hpp"
-#include "src/game/entities/npc/appearance/NPCDebugLabel.hpp"
+#include "engine/render/scene/Color.hpp"
+#include "engine/render/scene/Light.hpp"
+#include "src/entities/Factories.hpp"
+#include "src/entities/Worlds.hpp"
+#include "src/entities/npc/appearance/NPCDebugLabel.hpp"
+#include "src/models/fonts/Fonts.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,16 @@
 #include "engine/render/Renderer.hpp"
 
-#include "engine/render/FramebufferScope.hpp"
-#include "engine/render/Color.hpp"
-#include "engine/render/Frustum.hpp"
-#include "engine/render/Light.hpp"
-#include "engine/render/Mesh.hpp"
 #include "engine/render/gl/FrameLights.hpp"
 #include "engine/render/gl/GpuResources.hpp"
 #include "engine/render/gl/InstanceBuffers.hpp"
 #include "engine/render/gl/MaterialPrograms.hpp"
 #include "engine/render/gl/PointLightChoice.hpp"
 #include "engine/render/gl/ShadowPass.hpp"
+#include "engine/render/passes/FramebufferScope.hpp"
+#include "engine/render/scene/Color.hpp"
+#include "engine/render/scene/Frustum.hpp"
+#include "engine/render/scene/Light.hpp"
+#include "engine/render/scene/Mesh.hpp"
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -1,10 +1,10 @@
 #include "src/main/App.hpp"
 
-#include "engine/render/FramebufferScope.hpp"
+#include "engine/render/passes/FramebufferScope.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "src/loading/MainLoading.hpp"
 #include "src/main/Campaigns.hpp"
 #include "src/main/KeyNames.hpp"
-#include "src/stages/MainLoading.hpp"
 #include "state/Stores.hpp"
 
 #include <spdlog/spdlog.h>

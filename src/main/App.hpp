@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/OverlayImage.hpp"
+#include "engine/render/textures/OverlayImage.hpp"
 // The game's root: the game stage at the bottom, the menu stage over it and, until the game is
 // initialized, the splash on top; the interface layer and, while debugging, the frame statistics
 // panel above all. It routes the window's input: ImGui first, then the splash's dismissal and the
@@ -9,12 +9,12 @@
 #include "engine/assets/AssetLoader.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/ui/Overlay.hpp"
-#include "src/common/audio/SoundBank.hpp"
-#include "src/common/interfaces/FrameStatsPanel.hpp"
-#include "src/common/loaders/PackageServices.hpp"
+#include "src/audio/SoundBank.hpp"
+#include "src/campaigns/CampaignRegistry.hpp"
+#include "src/hud/FrameStatsPanel.hpp"
 #include "src/main/GameRoot.hpp"
 #include "src/main/StageViews.hpp"
-#include "src/stages/CampaignRegistry.hpp"
+#include "src/packages/PackageServices.hpp"
 #include "src/stages/GameStage.hpp"
 #include "src/stages/MenuStage.hpp"
 #include "src/stages/SplashStage.hpp"

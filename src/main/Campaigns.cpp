@@ -1,11 +1,11 @@
 #include "src/main/Campaigns.hpp"
 
-#include "src/common/loaders/CanvasLoading.hpp"
-#include "src/game/campaigns/CloseUpCampaign.hpp"
-#include "src/game/campaigns/DemoCampaign.hpp"
-#include "src/game/campaigns/TerrainEditor.hpp"
-#include "src/game/campaigns/TextureCampaign.hpp"
-#include "src/game/campaigns/OriginalCampaign.hpp"
+#include "src/campaigns/closeup/CloseUpCampaign.hpp"
+#include "src/campaigns/dev/DemoCampaign.hpp"
+#include "src/campaigns/dev/TerrainEditor.hpp"
+#include "src/campaigns/dev/TextureCampaign.hpp"
+#include "src/campaigns/original/OriginalCampaign.hpp"
+#include "src/loading/CanvasLoading.hpp"
 
 namespace game {
 namespace {

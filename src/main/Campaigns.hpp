@@ -1,5 +1,5 @@
 #pragma once
-#include "src/stages/CampaignRegistry.hpp"
+#include "src/campaigns/CampaignRegistry.hpp"
 
 
 namespace game {

@@ -1,7 +1,7 @@
 #include "src/main/KeyNames.hpp"
 
-#include "src/common/controls/KeyBindings.hpp"
 #include "src/stages/MenuStage.hpp"
+#include "src/view/controls/KeyBindings.hpp"
 
 #include <algorithm>
 #include <cctype>

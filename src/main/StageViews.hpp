@@ -4,11 +4,11 @@
 // backdrop (the loading scene until its models and maps have loaded). The game view also advances the game clock,
 // before any campaign's own updates, and not while the game is paused. The stages decide how each view runs; this
 // drives the views each frame in stacking order.
-#include "src/common/canvases/RenderCanvas.hpp"
-#include "src/common/clock/ClockUpdater.hpp"
-#include "src/common/loaders/CanvasLoading.hpp"
-#include "src/mainmenu/scenes/MainMenuScene.hpp"
+#include "src/clock/ClockUpdater.hpp"
+#include "src/loading/CanvasLoading.hpp"
+#include "src/menu/backdrop/MainMenuScene.hpp"
 #include "src/stages/GameStage.hpp"
+#include "src/view/RenderCanvas.hpp"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 // the view holds and how it runs; the root drives the view itself.
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
-#include "src/stages/CampaignRegistry.hpp"
-#include "src/common/canvases/FrameLoop.hpp"
+#include "src/campaigns/CampaignRegistry.hpp"
+#include "src/view/FrameLoop.hpp"
 
 #include <memory>
 #include <string>

@@ -6,11 +6,11 @@
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/Transition.hpp"
-#include "src/common/audio/AudioPlayer.hpp"
-#include "src/common/audio/SoundBank.hpp"
-#include "src/mainmenu/components/organisms/MainMenuContent.hpp"
-#include "src/mainmenu/components/organisms/MainMenuNavigator.hpp"
-#include "src/common/canvases/FrameLoop.hpp"
+#include "src/audio/AudioPlayer.hpp"
+#include "src/audio/SoundBank.hpp"
+#include "src/menu/screens/MainMenuContent.hpp"
+#include "src/menu/screens/MainMenuNavigator.hpp"
+#include "src/view/FrameLoop.hpp"
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "src/stages/SplashStage.hpp"
 
-#include "engine/render/ScreenGradient.hpp"
+#include "engine/render/passes/ScreenGradient.hpp"
 #include "engine/ui/Draw.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "engine/ui/TextBlock.hpp"

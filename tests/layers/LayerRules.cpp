@@ -20,6 +20,21 @@ int rank(const std::string& path) {
     return -1;
 }
 
+// The game's areas, lowest first: an area may include its own files and those of areas of a lower
+// rank only, so no two areas can know each other. Areas of one rank are peers that share nothing.
+int srcRank(const std::string& path) {
+    static const std::pair<const char*, int> areas[] = {
+        {"src/clock/", 0},    {"src/audio/", 0},   {"src/packages/", 0}, {"src/models/", 0},
+        {"src/view/", 1},     {"src/terrains/", 2}, {"src/hud/", 2},     {"src/loading/", 2},
+        {"src/entities/", 2}, {"src/menu/", 3},    {"src/campaigns/", 3}, {"src/stages/", 4},
+        {"src/main/", 5}};
+    for (const auto& [prefix, r] : areas)
+        if (path.rfind(prefix, 0) == 0) return r;
+    return -1;
+}
+
+std::string srcArea(const std::string& path) { return path.substr(0, path.find('/', 4) + 1); }
+
 bool mayIncludeGl(const std::string& path) {
     return path.rfind("engine/render/", 0) == 0 || path.rfind("engine/platform/", 0) == 0 || rank(path) < 0;
 }
@@ -67,6 +82,16 @@ std::vector<Violation> checkLayers(const std::vector<SourceFile>& files) {
             const int to = inc.angled ? -1 : rank(inc.target);
             if (from >= 0 && to > from)
                 out.push_back({path, inc.line, "upward include of \"" + inc.target + "\" (a lower layer must not know a higher one)"});
+            if (!inc.angled && inc.target == "engine/render/Renderer.hpp" &&
+                (path.rfind("engine/render/gl/", 0) == 0 || path.rfind("engine/render/text/", 0) == 0))
+                out.push_back({path, inc.line, "engine/render/gl/ and text/ lie beneath the renderer: they must not include Renderer.hpp"});
+            if (from == 2 && to == 2 && !inc.angled && srcArea(path) != srcArea(inc.target)) {
+                const int a = srcRank(path), b = srcRank(inc.target);
+                if (a < 0 || b < 0)
+                    out.push_back({path, inc.line, "src area of \"" + (a < 0 ? path : inc.target) + "\" has no rank (add it to srcRank)"});
+                else if (b >= a)
+                    out.push_back({path, inc.line, "include of \"" + inc.target + "\" from an area of the same or a lower rank (src areas include only lower ones)"});
+            }
         }
     }
     // Cycles: depth-first search over quoted includes of project files; each cycle is reported
@@ -96,6 +121,42 @@ std::vector<Violation> checkLayers(const std::vector<SourceFile>& files) {
     };
     for (const auto& [path, file] : byPath)
         if (marks[path] == Mark::None) visit(path);
+    // Folder loops: unit A includes from unit B and B, through any chain, from A. A unit is what
+    // builds as one library: an engine module, an src area, or one of render's separate libraries
+    // (text, headless). Each pair of units in a loop is reported once, at the first include (in path
+    // order) from one to the other.
+    std::map<std::string, std::map<std::string, std::pair<std::string, int>>> folderEdges;  // from -> to -> first include
+    const auto looped = [](const std::string& p) { return p.rfind("engine/", 0) == 0 || p.rfind("src/", 0) == 0; };
+    const auto folderOf = [](const std::string& p) {
+        for (const char* own : {"engine/render/text/", "engine/render/headless/"})
+            if (p.rfind(own, 0) == 0) return std::string(own);
+        return p.substr(0, p.find('/', p.find('/') + 1) + 1);
+    };
+    for (const auto& [path, file] : byPath) {
+        if (!looped(path)) continue;
+        for (const Include& inc : file->includes) {
+            if (inc.angled || !looped(inc.target)) continue;
+            const std::string a = folderOf(path), b = folderOf(inc.target);
+            if (a != b) folderEdges[a].try_emplace(b, path, inc.line);
+        }
+    }
+    const auto reaches = [&](const std::string& from, const std::string& to) {
+        std::set<std::string> seen{from};
+        std::vector<std::string> todo{from};
+        while (!todo.empty()) {
+            const std::string f = todo.back();
+            todo.pop_back();
+            if (f == to) return true;
+            for (const auto& [next, where] : folderEdges[f])
+                if (seen.insert(next).second) todo.push_back(next);
+        }
+        return false;
+    };
+    std::set<std::set<std::string>> loops;
+    for (const auto& [from, tos] : folderEdges)
+        for (const auto& [to, where] : tos)
+            if (reaches(to, from) && loops.insert({from, to}).second)
+                out.push_back({where.first, where.second, "folder loop: " + from + " includes " + to + ", which reaches back to " + from});
     return out;
 }
 

@@ -15,7 +15,7 @@
 #include "host/app/AppConfig.hpp"
 #include "host/app/HostServices.hpp"
 #include "host/assettable/AssetTable.hpp"
-#include "src/game/entities/Worlds.hpp"
+#include "src/entities/Worlds.hpp"
 #include "src/main/GameRoot.hpp"
 #include "state/Stores.hpp"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The lights of the frame being drawn and their shadow maps, shared by the shadow pass, the
 // material programs and the frame's draw.
-#include "engine/render/Light.hpp"
-#include "engine/render/Material.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 #include "engine/render/gl/PendingUpload.hpp"
+#include "engine/render/scene/Light.hpp"
+#include "engine/render/scene/Material.hpp"
 
 #include <glm/mat4x4.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/render/gl/GpuResources.hpp"
 
-#include "engine/render/MipLevel.hpp"
+#include "engine/render/textures/MipLevel.hpp"
 
 #include <spdlog/spdlog.h>
 

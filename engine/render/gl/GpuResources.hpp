@@ -2,14 +2,14 @@
 // The renderer's GPU copies of geometries and textures, kept beside the scene objects and
 // re-uploaded when their version changes. Meshes with many triangles are re-laid into chunks so
 // that a draw can skip the chunks outside the view.
-#include "engine/render/ChunkLayout.hpp"
-#include "engine/render/Frustum.hpp"
-#include "engine/render/Geometry.hpp"
-#include "engine/render/Renderer.hpp"
-#include "engine/render/Texture.hpp"
-#include "engine/render/UploadWorker.hpp"
+#include "engine/render/RendererDesc.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 #include "engine/render/gl/PendingUpload.hpp"
+#include "engine/render/scene/ChunkLayout.hpp"
+#include "engine/render/scene/Frustum.hpp"
+#include "engine/render/scene/Geometry.hpp"
+#include "engine/render/textures/Texture.hpp"
+#include "engine/render/textures/UploadWorker.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 // The GPU copies of InstancedMesh copy arrays: one buffer per mesh (matrices, then colours),
 // uploaded once per change of the mesh's version however many passes draw it in a frame.
-#include "engine/render/InstancedMesh.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/RendererDesc.hpp"
 #include "engine/render/gl/GlObjects.hpp"
 #include "engine/render/gl/GpuResources.hpp"
+#include "engine/render/scene/InstancedMesh.hpp"
 
 #include <memory>
 #include <unordered_map>

@@ -3,11 +3,11 @@
 // uniforms each material kind sets at a draw. A program that does not build is logged once and
 // its materials are drawn with a flat magenta fallback, so a faulty shader hook shows plainly on
 // screen instead of ending the game.
-#include "engine/render/Material.hpp"
 #include "engine/render/gl/FrameLights.hpp"
 #include "engine/render/gl/GpuResources.hpp"
 #include "engine/render/gl/Program.hpp"
 #include "engine/render/gl/Shaders.hpp"
+#include "engine/render/scene/Material.hpp"
 
 #include <cstddef>
 #include <memory>

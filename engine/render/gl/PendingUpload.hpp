@@ -1,8 +1,8 @@
 #pragma once
 // A texture made on the upload thread, from the moment its job is queued until the game thread
 // takes it (GpuResources for big pictures, ShadowPass for shadow maps).
-#include "engine/render/UploadWorker.hpp"
 #include "engine/render/gl/GlObjects.hpp"
+#include "engine/render/textures/UploadWorker.hpp"
 
 #include <memory>
 

@@ -3,8 +3,8 @@
 // of 3 lights and one of 300 build the same program. When a frame has more lights than slots,
 // those that light the middle of the view most are kept: ranked by intensity over
 // (1 + squared distance from the camera's line of sight), ties in scene order.
-#include "engine/render/Camera.hpp"
-#include "engine/render/Light.hpp"
+#include "engine/render/scene/Camera.hpp"
+#include "engine/render/scene/Light.hpp"
 
 #include <cstddef>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "engine/render/gl/ShadowPass.hpp"
 
-#include "engine/render/FramebufferScope.hpp"
 #include "engine/render/gl/Shaders.hpp"
+#include "engine/render/passes/FramebufferScope.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 

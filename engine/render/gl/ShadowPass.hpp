@@ -1,11 +1,11 @@
 #pragma once
 // Draws the depth of shadow casters into one map per shadow-casting directional light, clearing
 // only what the previous frame drew, and answers which receivers need shadow lookups at all.
-#include "engine/render/Mesh.hpp"
 #include "engine/render/gl/FrameLights.hpp"
 #include "engine/render/gl/GpuResources.hpp"
 #include "engine/render/gl/InstanceBuffers.hpp"
 #include "engine/render/gl/Program.hpp"
+#include "engine/render/scene/Mesh.hpp"
 
 #include <memory>
 #include <unordered_map>

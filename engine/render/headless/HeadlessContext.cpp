@@ -1,6 +1,6 @@
 #include "engine/render/headless/HeadlessContext.hpp"
 
-#include "engine/render/RenderTarget.hpp"
+#include "engine/render/textures/RenderTarget.hpp"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>

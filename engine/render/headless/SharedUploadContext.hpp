@@ -1,7 +1,7 @@
 #pragma once
 // Upload contexts for renderers on a headless (or any SDL) context: each shares its objects with
 // the context current when the renderer asks for one.
-#include "engine/render/UploadContext.hpp"
+#include "engine/render/textures/UploadContext.hpp"
 
 namespace render {
 

@@ -7,7 +7,7 @@
 //   const SdfGlyph& g = font->glyph(U'A');
 //
 // Game thread only: the atlas is a scene texture the renderer uploads when it changed.
-#include "engine/render/Texture.hpp"
+#include "engine/render/textures/Texture.hpp"
 
 #include <glm/vec2.hpp>
 

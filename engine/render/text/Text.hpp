@@ -10,7 +10,7 @@
 //   auto label = std::make_shared<render::Text>(font);
 //   label->setText("hunger: 0.120");
 //   label->textMaterial().color = hexColor(0xffa500);
-#include "engine/render/Mesh.hpp"
+#include "engine/render/scene/Mesh.hpp"
 #include "engine/render/text/SdfFont.hpp"
 #include "engine/render/text/TextMaterial.hpp"
 

@@ -4,7 +4,7 @@
 // both sides and blended over what lies behind; it tests depth but writes none, so the transparent
 // space between glyphs never hides a thing drawn after it. Turn `depthTest` off (and raise the
 // mesh's renderOrder) for text that must stay readable over everything.
-#include "engine/render/Material.hpp"
+#include "engine/render/scene/Material.hpp"
 
 namespace render {
 

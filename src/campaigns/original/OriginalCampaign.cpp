@@ -1,0 +1,113 @@
+#include "src/campaigns/original/OriginalCampaign.hpp"
+
+#include "engine/core/Random.hpp"
+#include "src/clock/GameClock.hpp"
+#include "src/entities/Factories.hpp"
+#include "src/entities/Worlds.hpp"
+#include "src/entities/npc/appearance/NPCAppearance.hpp"
+#include "state/Stores.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace game {
+
+void OriginalCampaign::seed() {
+    GameClock::configurate(50400, 24, 60, 60, 1);
+    const int units = int(state::stores().settings->debugUnits);
+    for (int i = 0; i < units; ++i) {
+        // Whole positions from -8 to 7; the two draws in this order, x first.
+        const double x = std::floor(core::random() * 16) - 8;
+        const double z = std::floor(core::random() * 16) - 8;
+        createNPC({.region = "dev", .position = {x, 0, z}});
+    }
+    const double quarter = 2.5 * std::numbers::pi;
+    createResource({.region = "dev", ._position = {1, 0, 0}});
+    createDwelling({.region = "dev", ._position = {-10, 0, -5}, ._rotation = {0, 0, 0}});
+    createDwelling({.region = "dev", ._position = {-5, 0, 5}, ._rotation = {0, quarter, 0}});
+    createDwelling({.region = "dev2", ._position = {10, 0, -30}, ._rotation = {0, quarter, 0}});
+    createWorkshop({.region = "dev",
+                    .position = {8, 0, 8},
+                    .effects = Effects{{"fatigue", 0.001}, {"hunger", -0.01}, {"thirst", -0.01},
+                                       {"entertainment", -0.001}, {"social", -0.001}, {"shelter", -0.001},
+                                       {"status", -0.001}}});
+    createWorkshop({.region = "dev",
+                    .position = {-8, 0, -10},
+                    .effects = Effects{{"fatigue", -0.01}, {"hunger", 0.001}, {"thirst", 0.001}}});
+    createWorkshop({.region = "dev",
+                    .position = {-12, 0, 10},
+                    .effects = Effects{{"wealth", -0.01}, {"fatigue", 0.001}, {"hunger", 0.001}, {"thirst", 0.001},
+                                       {"entertainment", 0.001}, {"social", -0.001}}});
+}
+
+void OriginalCampaign::clearWorlds() {
+    CommonWorld().clear();
+    SiteWorld().clear();
+    NPCWorld().clear();
+    WorkshopWorld().clear();
+}
+
+OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
+    : desc_(desc),
+      root_(std::make_shared<render::Node>()),
+      entityView_(*desc.view, desc.loader, root_.get()),
+      npcBodies_(entityView_),
+      interface_(desc.barBackground) {
+    root_->name = "OriginalCampaign";
+    root_->visible = false;
+    desc_.view->scene().add(root_);
+    seed();
+    spdlog::info("Campaign \"original\" started: {} NPCs, {} sites, {} workshops", NPCWorld().size(),
+                 SiteWorld().size(), WorkshopWorld().size());
+    npcs_ = std::make_unique<NPCList>(NPCListDesc{.appearance = [this](const std::shared_ptr<NPCEntity>& npc) {
+        return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npcBodies_, npc));
+    }});
+    dwellings_ = std::make_unique<DwellingList>(entityView_, &dwellingSource);
+    workshops_ = std::make_unique<WorkshopList>(entityView_, &workshopSource);
+    resources_ = std::make_unique<ResourceList>(entityView_, &resourceSource);
+    auto& region = state::stores().region;
+    regionWatch_ = state::watch({&region}, [&region] { return region->regionId.empty(); }, [this] { showScene(); });
+    showScene();
+    shownUpdate_ = desc_.view->onUpdate([this](double) { root_->visible = ready(); });
+}
+
+OriginalCampaign::~OriginalCampaign() {
+    shownUpdate_.reset();
+    regionWatch_.reset();
+    world_.reset();
+    region_.reset();
+    // The units go before the records they show.
+    resources_.reset();
+    workshops_.reset();
+    dwellings_.reset();
+    npcs_.reset();
+    clearWorlds();
+    root_->removeFromParent();
+}
+
+void OriginalCampaign::showScene() {
+    const bool inRegion = !state::stores().region->regionId.empty();
+    if (inRegion && region_) return;
+    if (!inRegion && world_) return;
+    // The scene that goes takes its camera, controls, sun, terrain and sounds with it; the new one
+    // starts with its own.
+    world_.reset();
+    region_.reset();
+    if (inRegion) {
+        region_ = std::make_unique<RegionScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
+        spdlog::info("Region \"{}\" opened: {} dwellings, {} workshops, {} resources",
+                     state::stores().region->regionId, dwellings_->list().size(), workshops_->list().size(),
+                     resources_->list().size());
+    }
+    else world_ = std::make_unique<WorldScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
+}
+
+void OriginalCampaign::drawInterface(const ui::Rect& window) {
+    interface_.draw(window);
+}
+
+bool OriginalCampaign::ready() const { return region_ ? region_->ready() : world_ && world_->ready(); }
+
+} // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// One region up close: region sounds and theme, the strategy camera at (90, 100, 90) zoom 100 with
+// pan and zoom (50 to 200) but no rotation, the day-cycle sun and the grass terrain of 256 units.
+// Every region looks the same; only the entities shown differ.
+#include "src/campaigns/original/WorldScene.hpp"
+#include "src/terrains/RegionTerrain.hpp"
+#include "src/view/environment/DayCycleSun.hpp"
+
+namespace game {
+
+class RegionScene {
+public:
+    static constexpr std::string_view kLoop = "/assets/stage-regionloop-Z_jh7GgU.wav";
+    static constexpr std::string_view kTheme = "/assets/regiontheme-CLHZc3el.wav";
+    static constexpr int kTerrainSize = 256;
+
+    // The terrain goes under `root`.
+    RegionScene(RenderCanvas& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
+    bool ready() const { return terrain_.ready(); }
+    RTSCamera& camera() { return camera_; }
+
+private:
+    SceneSounds sounds_;
+    RTSCamera camera_;
+    RTSControls controls_;
+    DayCycleSun sun_;
+    RegionTerrain terrain_;
+};
+
+} // namespace game

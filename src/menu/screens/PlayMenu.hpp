@@ -1,0 +1,43 @@
+#pragma once
+// The play screen: continue the running campaign, or start the main campaign or (while debugging)
+// one of the development scenes. Starting one sets the campaign and hides the menu.
+#include "engine/ui/Widgets.hpp"
+#include "src/menu/widgets/MenuStyle.hpp"
+
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+class PlayMenu {
+public:
+    struct Campaign {
+        std::string_view label;
+        std::string_view id;
+    };
+    static constexpr Campaign kMain{"Begin your Journey", "original"};
+    static constexpr Campaign kDevelopment[] = {
+        {"Color Calibration", "demo"},
+        {"Loading Screen", "loading_test"},
+        {"Terrain Editor", "terrain_editor"},
+        {"Close-up Terrain Test", "closeup_terrain_test"},
+        {"Texture Test", "texture"},
+    };
+
+    // Sets `campaignId`, then hides the menu; the open screen stays as it is.
+    static void choose(std::string_view campaignId);
+    // Back to the running campaign, unchanged.
+    static void resume();
+
+    // What the screen offers now: "Continue" while a campaign runs; the development scenes while
+    // debugging.
+    static bool offersContinue();
+    static std::vector<Campaign> campaigns();
+
+    void draw(ui::Flow& body);
+
+private:
+    menu::ContentButtons buttons_;
+};
+
+} // namespace game

@@ -1,0 +1,99 @@
+#include "src/packages/PackageLoader.hpp"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <variant>
+
+namespace game {
+
+struct PackageLoader::Reading {
+    std::uint64_t id;
+    PackageLoaderParams params;  // as they were when the reading started
+};
+
+PackageLoader::PackageLoader(PackageContext& context, PackageLoaderParams params)
+    : context_(context), params_(std::move(params)), self_(std::make_shared<PackageLoader*>(this)) {
+    startReading();
+}
+
+PackageLoader::~PackageLoader() = default;
+
+void PackageLoader::setParams(PackageLoaderParams params) {
+    const bool again = params.packageName != params_.packageName || params.ext != params_.ext;
+    params_ = std::move(params);
+    if (again) startReading();
+}
+
+void PackageLoader::startReading() {
+    auto reading = std::make_shared<const Reading>(Reading{++latest_, params_});
+    ++inFlight_;
+    std::weak_ptr<PackageLoader*> self = self_;
+    auto onError = [self, reading](const std::string& why) {
+        if (auto loader = self.lock()) (*loader)->fail(reading, why);
+    };
+    // Every step below first checks that the loader still exists: a reading outlives its owner
+    // harmlessly, and once the owner is gone nothing more is read, inflated or registered.
+    auto onBytes = [self, reading](std::vector<std::uint8_t> bytes) {
+        auto loader = self.lock();
+        if (!loader) return;
+        PackageContext& ctx = (*loader)->context_;
+        auto archiveBytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+        ctx.workers.submit([loop = &ctx.loop, limits = ctx.limits, self, reading, archiveBytes] {
+            auto out = std::make_shared<std::variant<archive::Extracted, archive::ArchiveError>>(
+                archive::extractEntries(*archiveBytes, reading->params.assets, limits));
+            loop->post([self, reading, out] {
+                auto current = self.lock();
+                if (!current) return;
+                if (auto* e = std::get_if<archive::ArchiveError>(out.get())) (*current)->fail(reading, e->message);
+                else (*current)->deliver(reading, std::move(std::get<archive::Extracted>(*out)));
+            });
+        });
+    };
+    const std::string relative = std::string(kFolder) + params_.packageName + "." + params_.ext;
+    context_.host.resolvePath(
+        relative, core::HostCommands::kResourceDirectory,
+        [self, onBytes, onError](std::string path) {
+            auto loader = self.lock();
+            if (!loader) return;
+            PackageContext& ctx = (*loader)->context_;
+            ctx.host.readFileLimited(path, ctx.limits.maxArchiveBytes, onBytes, onError);
+        },
+        onError);
+}
+
+void PackageLoader::fail(const std::shared_ptr<const Reading>& reading, const std::string& error) {
+    --inFlight_;
+    const auto& p = reading->params;
+    spdlog::error("Error loading asset: {}",
+                  nlohmann::ordered_json{{"packageName", p.packageName}, {"ext", p.ext}, {"assets", p.assets}, {"error", error}}
+                      .dump());
+    changed_.emit();
+}
+
+void PackageLoader::deliver(const std::shared_ptr<const Reading>& reading, archive::Extracted entries) {
+    --inFlight_;
+    // An older reading that ends after a newer one started would put back the previous package's
+    // entries; only the newest reading's result may stand.
+    if (reading->id != latest_) return;
+    std::vector<PackageAsset> result;
+    std::vector<std::shared_ptr<const MemoryResource>> held;
+    result.reserve(entries.size());
+    for (auto& entry : entries) {
+        if (entry.bytes) {
+            auto resource =
+                context_.resources.add(reading->params.packageName + "/" + entry.name, std::move(*entry.bytes));
+            result.push_back({resource->url(), entry.name});
+            held.push_back(std::move(resource));
+        } else {
+            spdlog::error("Asset not found: {}",
+                          nlohmann::ordered_json{{"packageName", reading->params.packageName}, {"asset", entry.name}}.dump());
+            result.push_back({"", entry.name});
+        }
+    }
+    result_ = std::move(result);
+    held_ = std::move(held);  // the previous reading's entries are released here
+    changed_.emit();
+}
+
+} // namespace game
