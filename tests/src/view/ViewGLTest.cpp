@@ -6,7 +6,7 @@
 #include "src/clock/ClockUpdater.hpp"
 #include "src/clock/GameClock.hpp"
 #include "src/loading/CanvasLoading.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/TextureUploads.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ protected:
         viewtest::resetGlobals();
         context->resize(320, 240);
     }
-    render::Image frame(RenderCanvas& view, int w = 320, int h = 240) {
+    render::Image frame(SceneView& view, int w = 320, int h = 240) {
         context->bindScreen();
         glClearColorBlack();
         view.frame(1.0 / 60, {w, h, 1});
@@ -56,7 +56,7 @@ void ViewGLTest::glClearColorBlack() {
 TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
     for (bool smaa : {false, true}) {
         state::stores().settings.setSmaa(smaa);
-        RenderCanvas view;
+        SceneView view;
         CanvasLoading loading(view);
         const render::Image first = frame(view);
         EXPECT_GT(brightness(first, 160, 120), 3 * 120) << "a lit cube at the centre, smaa " << smaa;
@@ -77,12 +77,12 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
 // loading scene goes, the campaign's scene is drawn.
 TEST_F(ViewGLTest, LoadingSceneStandsInForTheViewsOwnScene) {
     state::stores().settings.setSmaa(false);
-    RenderCanvas bare;
+    SceneView bare;
     CanvasLoading bareLoading(bare);
     frame(bare);
     const render::Image alone = frame(bare);  // the cube turns a step a frame: two, as below
 
-    RenderCanvas view;
+    SceneView view;
     auto loading = std::make_unique<CanvasLoading>(view);
     frame(view);
     const std::uint32_t programs = view.renderer()->stats().programs;
@@ -106,7 +106,7 @@ TEST_F(ViewGLTest, LoadingSceneStandsInForTheViewsOwnScene) {
 
 TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     state::stores().settings.setSmaa(false);
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     const render::Image drawn = frame(view);
     view.setFrameloop(FrameLoop::Never);
@@ -133,7 +133,7 @@ TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
     state::stores().settings.setSmaa(false);
     state::stores().settings.setDebug(false);
     state::stores().settings.setRenderResolution(0.5);
-    RenderCanvas view;
+    SceneView view;
     auto floor = std::make_shared<render::Mesh>(render::makePlane(4000, 4000), std::make_shared<render::BasicMaterial>());
     view.scene().add(floor);  // faces the default camera at (0, 0, 5)
     const render::Image img = frame(view, 1920, 1080);
@@ -148,21 +148,21 @@ TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
     state::stores().settings.setSmaa(false);
     state::stores().time.setTimeMultiplier(768);
     GameClock::configurate(50400, 24, 60, 60, 1);
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     ClockUpdater clock;
     std::vector<double> deltas;
     auto tick = view.onUpdate([&](double dt) {
         deltas.push_back(dt);
-        clock.update(dt, view.frameloop() == FrameLoopMode::Never);
+        clock.update(dt, view.frameloop() == FrameLoop::Never);
     });
     const double frame = 1.0 / 60;
     for (int i = 0; i < 3; ++i) this->frame(view);
     const double before = GameClock::time();
-    view.setFrameloop(FrameLoopMode::Never);  // the menu is shown over the game
+    view.setFrameloop(FrameLoop::Never);  // the menu is shown over the game
     for (int i = 0; i < 600; ++i) this->frame(view);
     EXPECT_DOUBLE_EQ(GameClock::time(), before) << "nothing runs while stopped";
-    view.setFrameloop(FrameLoopMode::Always);
+    view.setFrameloop(FrameLoop::Always);
     deltas.clear();
     this->frame(view);
     ASSERT_EQ(deltas.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
 // A unit waiting for its textures stays not ready while the view sends them, frame by frame, one
 // texture after the other; the loading cube keeps drawing meanwhile.
 TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     std::vector<std::shared_ptr<render::Texture>> textures;
     TextureUploads uploads(view, [&] { return textures; });
@@ -203,7 +203,7 @@ TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
 // What a unit can name before it is built goes up meanwhile; the unit is still not ready until
 // it is built and every texture it then lists is there.
 TEST_F(ViewGLTest, EarlyTexturesGoUpBeforeTheUnitIsBuilt) {
-    RenderCanvas view;
+    SceneView view;
     auto texture = [](int side) {
         render::TextureDesc d;
         d.width = d.height = side;
