@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace game;
 
 TEST(SceneViewTest, DrawingBufferFollowsRenderResolutionAndClampedPixelRatio) {
@@ -158,6 +160,8 @@ struct DisplayFrames {
 };
 
 TEST(SceneViewTest, FramesThatKeepMissingTheDisplayShrinkTheBufferOnceAStepAndSayWhy) {
+    if (!adaptiveResolutionAllowed(std::getenv("VELLORIAN_ADAPTIVE_RESOLUTION")))
+        GTEST_SKIP() << "adaptive resolution is turned off in this environment";
     viewtest::resetGlobals();
     SceneView view;  // the default record: 1, 0.5, 1, 200 ms
     view.resize({1280, 720, 1});

@@ -1,6 +1,7 @@
 // The view as a player sees it, drawn off-screen on the software renderer.
 #include "ViewFixture.hpp"
 
+#include "engine/core/Clock.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "engine/render/scene/Mesh.hpp"
 #include "src/clock/ClockUpdater.hpp"
@@ -140,6 +141,46 @@ TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
     EXPECT_EQ(view.bufferSize(), glm::ivec2(960, 540));
     for (auto [x, y] : {std::pair{0, 0}, {1919, 0}, {0, 1079}, {1919, 1079}, {960, 540}})
         EXPECT_EQ(img.at(x, y, 0), 232) << x << "," << y;
+}
+
+TEST_F(ViewGLTest, SlowFramesDrawFewerPixelsThatStillFillTheWindowAndFittingOnesChangeNothing) {
+    if (!adaptiveResolutionAllowed(std::getenv("VELLORIAN_ADAPTIVE_RESOLUTION")))
+        GTEST_SKIP() << "adaptive resolution is turned off in this environment";
+    context->resize(640, 360);
+    state::stores().settings.setSmaa(false);
+    state::stores().settings.setDebug(false);
+    core::ManualClock clock;
+    // A display frame of `ms`, `busyMs` of it spent working, as the host times it at 60 Hz.
+    auto timed = [&](SceneView& view, double ms, double busyMs) {
+        context->bindScreen();
+        glClearColorBlack();
+        clock.advance(ms);
+        view.frame(core::FrameTiming{.deltaSeconds = ms / 1000, .busySeconds = busyMs / 1000,
+                                     .periodSeconds = 1.0 / 60, .startMs = clock.nowMs()},
+                   {640, 360, 1});
+        return context->read();
+    };
+    auto withFloor = [](SceneView& view) {
+        view.scene().add(std::make_shared<render::Mesh>(render::makePlane(4000, 4000),
+                                                        std::make_shared<render::BasicMaterial>()));
+    };
+    SceneView untimed, fitting, slow;
+    withFloor(untimed);
+    withFloor(fitting);
+    withFloor(slow);
+    const render::Image before = frame(untimed, 640, 360);
+    render::Image fit;
+    for (int i = 0; i < 60; ++i) fit = timed(fitting, 1000.0 / 60, 8);
+    EXPECT_EQ(fitting.resolutionScale(), 1.0);
+    EXPECT_EQ(fitting.bufferSize(), glm::ivec2(640, 360));
+    EXPECT_EQ(difference(before, fit), 0) << "frames that fit leave the picture as it was";
+
+    render::Image scaled;
+    for (int i = 0; i < 20; ++i) scaled = timed(slow, 90, 90);
+    EXPECT_EQ(slow.resolutionScale(), 0.5);
+    EXPECT_EQ(slow.bufferSize(), glm::ivec2(320, 180));
+    for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 359}, {639, 359}, {320, 180}})
+        EXPECT_EQ(scaled.at(x, y, 0), 232) << x << "," << y;
 }
 
 // Ten seconds in the menu at x768 must not reach the game clock: the stopped view's frames are not
