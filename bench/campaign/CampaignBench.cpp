@@ -41,7 +41,7 @@ struct Services {
     // Lets the scene's models and textures land (the loading scene stands in until then).
     // Draws frames while the loads land: the world map is ready only once its view has sent the
     // terrain's big textures, which go up a band at a time in the frames it draws.
-    void settle(game::RenderCanvas& view, const game::OriginalCampaign& campaign) {
+    void settle(game::SceneView& view, const game::OriginalCampaign& campaign) {
         for (int i = 0; i < 1200 && !campaign.ready(); ++i) {
             loader.waitForWorkers();
             loop.runDue();
@@ -69,7 +69,7 @@ game::Action stillAction() {
 // The campaign started with no NPCs of its own, then `count` held NPCs placed as its own are
 // (whole coordinates from -8 to 7 in x and z of region "dev").
 struct Crowd {
-    game::RenderCanvas view;
+    game::SceneView view;
     std::unique_ptr<game::OriginalCampaign> campaign;
 
     Crowd(int count, const char* region, bool smaa, double multiplier) {

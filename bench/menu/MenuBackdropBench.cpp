@@ -53,7 +53,7 @@ struct Services {
     game::SoundBank sounds{host::AssetTable::instance()};
 
     // Lets the backdrop's loads land (they run on the loader's workers).
-    void settle(game::RenderCanvas& view, const game::MainMenuScene& scene) {
+    void settle(game::SceneView& view, const game::MainMenuScene& scene) {
         for (int i = 0; i < 3000 && !scene.ready(); ++i) {
             loader.waitForWorkers();
             loop.runDue();
@@ -88,7 +88,7 @@ struct MenuFrame {
         s.overlay.endFrame();
         s.context.finish();
     }
-    game::RenderCanvas view;
+    game::SceneView view;
     game::MenuStage menu{services().sounds, [](int) {}};
     std::unique_ptr<game::MainMenuScene> scene;
 };

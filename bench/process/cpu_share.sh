@@ -7,10 +7,23 @@
 # from its CPU time per frame: on a machine busy with other work the game may not reach 60 Hz,
 # which hides its true cost.
 #   bench/process/cpu_share.sh build/bin/vellorian [seconds per sample, default 10]
+#
+# With --frames it times every frame at the buffer swap instead (a preloaded timer, swap_times.c)
+# on the menu over its backdrop, twice in one run: with the view's adaptive resolution, then with
+# VELLORIAN_ADAPTIVE_RESOLUTION=0. For each: the share of frames within 33 ms and the median frame
+# over the sample after a settle, the cores used meanwhile, and the scale the view drew at.
+#   bench/process/cpu_share.sh build/bin/vellorian --frames [settle seconds, default 5] [sample seconds, default 30]
 . "$(dirname "$0")/../../tests/e2e/lib.sh"
 . "$(dirname "$0")/../../tests/e2e/menu_lib.sh"
 GAME="$1"
-SECONDS_PER_SAMPLE="${2:-10}"
+FRAMES=0
+if [ "${2:-}" = "--frames" ]; then
+  FRAMES=1
+  SETTLE="${3:-5}"
+  SECONDS_PER_SAMPLE="${4:-30}"
+else
+  SECONDS_PER_SAMPLE="${2:-10}"
+fi
 
 # User + system ticks of the game so far.
 ticks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
@@ -41,7 +54,64 @@ measure() {
     'BEGIN { s = hz * ns / 1e9; printf "%.3f %.3f", t / s, k / s }'
 }
 
+# Waits until the backdrop's warm wall replaces the loading cube (big maps take a while to decode).
+wall() {
+  convert "$1" -crop 400x200+440+200 +repage -scale 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:
+}
+wait_backdrop() {
+  local deadline=$((SECONDS + 300)) r b
+  while read -r r b <<<"$(wall "$(e2e_screenshot backdrop)")"; [ "$r" -lt 120 ] || [ "$r" -lt $((b + 40)) ]; do
+    [ $SECONDS -lt $deadline ] || e2e_fail "the backdrop did not appear"
+    sleep 1
+  done
+}
+
+# Frames over the next $SECONDS_PER_SAMPLE seconds from the swap times in $1: how many, the share
+# within 33 ms, the median, and the cores the process used meanwhile.
+frame_sample() {
+  local times="$1" n0 n1 cores
+  n0=$(wc -l <"$times")
+  read -r cores _ <<<"$(measure)"
+  n1=$(wc -l <"$times")
+  sed -n "${n0},${n1}p" "$times" | awk 'NR > 1 { printf "%.3f\n", ($1 - prev) / 1e6 } { prev = $1 }' | sort -n |
+    awk -v c="$cores" '{ d[++n] = $1; if ($1 <= 33.0) fit++ }
+      END {
+        if (n == 0) { print "no frames"; exit }
+        printf "%d frames, %.1f %% within 33 ms, median %.1f ms, %.3f cores", n, 100 * fit / n, d[int((n + 1) / 2)], c
+      }'
+}
+# The share of the resolution the view last said it draws at (1 when it never moved).
+drawn_scale() {
+  grep -o 'Drawing at [0-9.]* of the resolution' "$GAME_LOG" | tail -n1 | awk '{ print $3 }' | grep . || echo 1
+}
+
 e2e_start_display 1280x720
+
+if [ "$FRAMES" = 1 ]; then
+  shim="$E2E_TMP/swap_times.so"
+  cc -shared -fPIC -O2 -o "$shim" "$(dirname "$0")/swap_times.c" -ldl || e2e_fail "could not build the swap timer"
+  for adaptive in on off; do
+    times="$E2E_TMP/swaps-$adaptive"
+    if [ "$adaptive" = on ]; then
+      e2e_launch env -u VELLORIAN_ADAPTIVE_RESOLUTION LD_PRELOAD="$shim" VELLORIAN_SWAP_TIMES="$times" "$GAME"
+    else
+      e2e_launch env VELLORIAN_ADAPTIVE_RESOLUTION=0 LD_PRELOAD="$shim" VELLORIAN_SWAP_TIMES="$times" "$GAME"
+    fi
+    e2e_wait_window "Vellorian Alpha" >/dev/null
+    menu_wait_word "ENTER" 60 "splash-$adaptive" >/dev/null
+    e2e_key space
+    menu_wait_word "Settings" 60 "menu-$adaptive" >/dev/null
+    wait_backdrop
+    sleep "$SETTLE"
+    [ -s "$times" ] || e2e_fail "no swap was timed (is SDL linked dynamically?)"
+    echo "menu over the backdrop, adaptive resolution $adaptive, ${SECONDS_PER_SAMPLE} s after a ${SETTLE} s settle: $(frame_sample "$times"), drawn at $(drawn_scale) of the resolution"
+    kill "$GAME_PID"
+    wait "$GAME_PID" 2>/dev/null || true
+    GAME_PID=""
+  done
+  exit 0
+fi
+
 e2e_launch "$GAME"
 e2e_wait_window "Vellorian Alpha" >/dev/null
 menu_wait_word "ENTER" 60 splash >/dev/null
@@ -49,14 +119,6 @@ echo "splash: $(share splash)"
 e2e_key space
 menu_wait_word "Settings" 60 menu >/dev/null
 echo "menu over the loading cube: $(share cube)"
-# Then over the backdrop, once its warm wall replaces the cube (big maps take a while to decode).
-wall() {
-  convert "$1" -crop 400x200+440+200 +repage -scale 1x1\! -format '%[fx:int(255*r)] %[fx:int(255*b)]' info:
-}
-deadline=$((SECONDS + 300))
-while read -r r b <<<"$(wall "$(e2e_screenshot backdrop)")"; [ "$r" -lt 120 ] || [ "$r" -lt $((b + 40)) ]; do
-  [ $SECONDS -lt $deadline ] || e2e_fail "the backdrop did not appear"
-  sleep 1
-done
+wait_backdrop
 sleep 2
 echo "menu over the backdrop: $(share backdrop)"

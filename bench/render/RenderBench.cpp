@@ -6,7 +6,7 @@
 #include "engine/render/picking/MeshBvh.hpp"
 #include "engine/render/picking/Raycaster.hpp"
 #include "src/loading/CanvasLoading.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/RTSControls.hpp"
@@ -51,7 +51,7 @@ std::shared_ptr<render::Geometry> terrainGrid() {
     return g;
 }
 
-void drawFrames(benchmark::State& state, game::RenderCanvas& view) {
+void drawFrames(benchmark::State& state, game::SceneView& view) {
     auto& ctx = context();
     // Warm-up: shader compilation, uploads and the first shadow map are not frame time.
     for (int i = 0; i < 2; ++i) {
@@ -76,7 +76,7 @@ void BM_LoadingScene(benchmark::State& state) {
     state::resetStores();
     state::stores().settings.setDebug(false);
     state::stores().settings.setSmaa(state.range(0) != 0);
-    game::RenderCanvas view;
+    game::SceneView view;
     game::CanvasLoading loading(view);
     drawFrames(state, view);
 }
@@ -87,7 +87,7 @@ void BM_WorldGrid(benchmark::State& state) {
     state::resetStores();
     state::stores().settings.setDebug(false);
     state::stores().settings.setSmaa(state.range(0) != 0);
-    game::RenderCanvas view;
+    game::SceneView view;
     game::Sun sun(view);
     game::RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
     game::RTSControls controls(view, {.enableZoom = false});

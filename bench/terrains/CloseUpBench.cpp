@@ -37,7 +37,7 @@ struct Services {
     // Lets loads and package readings land until `ready` holds (and a little longer, for the
     // package's far maps, which arrive after the terrain is drawable).
     template <class Ready>
-    void settle(game::RenderCanvas& view, Ready ready) {
+    void settle(game::SceneView& view, Ready ready) {
         for (int i = 0; i < 40 || (i < 1200 && !ready()); ++i) {
             loader.waitForWorkers();
             host.waitForReads();
@@ -54,7 +54,7 @@ Services& services() {
     return s;
 }
 
-void drawFrames(benchmark::State& state, game::RenderCanvas& view) {
+void drawFrames(benchmark::State& state, game::SceneView& view) {
     auto& ctx = services().context;
     for (int i = 0; i < 2; ++i) {  // shader compilation, uploads and the first shadow map
         ctx.bindScreen();
@@ -82,7 +82,7 @@ void prepareStores(bool smaa) {
 void BM_CloseUpTerrainAtZoom80(benchmark::State& state) {
     auto& s = services();
     prepareStores(false);
-    game::RenderCanvas view;
+    game::SceneView view;
     game::Sun sun(view);
     game::RTSCamera camera(view, {.position = glm::vec3(-73, 125, 73)});
     game::MeshTerrain terrain(view, s.loader, {.size = 1024, .packageTexture = game::packageTextures(&s.packages.context())});
@@ -99,7 +99,7 @@ BENCHMARK(BM_CloseUpTerrainAtZoom80)->Unit(benchmark::kMillisecond)->MeasureProc
 void BM_CloseUpTestStartView(benchmark::State& state) {
     auto& s = services();
     prepareStores(state.range(0) != 0);
-    game::RenderCanvas view;
+    game::SceneView view;
     {
         game::CloseUpCampaign campaign(view, s.loader, &s.packages.context());
         s.settle(view, [&] { return campaign.ready(); });

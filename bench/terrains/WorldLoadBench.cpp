@@ -127,7 +127,7 @@ void BM_WorldTerrainToDrawable(benchmark::State& state) {
     state::resetStores();
     state::stores().settings.setSmaa(false);
     for (auto _ : state) {
-        game::RenderCanvas view;
+        game::SceneView view;
         auto root = std::make_shared<render::Node>();
         root->visible = false;
         view.scene().add(root);

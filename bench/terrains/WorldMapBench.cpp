@@ -14,7 +14,7 @@
 #include "host/assettable/AssetTable.hpp"
 #include "src/models/ModelAssets.hpp"
 #include "src/terrains/WorldTerrain.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/RTSControls.hpp"
@@ -51,7 +51,7 @@ Services& services() {
 
 // The world map as the original campaign sets it up, minus sounds and flags.
 struct WorldMap {
-    game::RenderCanvas view;
+    game::SceneView view;
     game::RTSCamera camera{view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048}};
     game::RTSControls controls{view, {.enableZoom = false}};
     game::Sun sun{view};

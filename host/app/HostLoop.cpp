@@ -171,6 +171,9 @@ int runApplication() {
 
     const double frameMs = frameIntervalMs(window.sdl());
     double lastFrame = clock.nowMs();
+    // Time spent asleep waiting for input or the next frame since the last frame began: the rest
+    // of the interval is what the game thread needed (drawing, the swap, input, timers).
+    double asleepMs = 0;
     bool closed = false;
     auto handle = [&](const SDL_Event& e) {
         if (isCloseRequest(e)) closed = true;
@@ -183,7 +186,10 @@ int runApplication() {
         double wait = loop.msUntilNextDue().value_or(250.0);
         if (root) wait = std::min(wait, std::max(0.0, untilFrame));
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait))))) {
+        const double sleepFrom = clock.nowMs();
+        const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(std::max(0.0, wait))));
+        asleepMs += clock.nowMs() - sleepFrom;
+        if (woken) {
             handle(e);
             while (!closed && SDL_PollEvent(&e)) handle(e);
         }
@@ -193,10 +199,15 @@ int runApplication() {
         const double now = clock.nowMs();
         if (now - lastFrame >= frameMs - 0.5 && loop.takeFrameRequest()) {
             const double dt = (now - lastFrame) / 1000.0;
+            const core::FrameTiming timing{.deltaSeconds = dt,
+                                           .busySeconds = std::max(0.0, now - lastFrame - asleepMs) / 1000.0,
+                                           .periodSeconds = frameMs / 1000.0,
+                                           .startMs = now};
             lastFrame = now;
+            asleepMs = 0;
             loop.runFrame(dt);
             if (root) {
-                loop.dispatch([&] { root->drawFrame(dt); });
+                loop.dispatch([&] { root->drawFrame(timing); });
             } else {
                 render::clearViewport(window.drawableWidth(), window.drawableHeight(), {0, 0, 0, 1}, false);
             }

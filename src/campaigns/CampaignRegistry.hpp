@@ -15,13 +15,13 @@ namespace assets { class AssetLoader; }
 
 namespace game {
 
-class RenderCanvas;
+class SceneView;
 struct PackageContext;
 
 // What a campaign's scene is built with: the game stage's 3D view (null where nothing is drawn,
 // as in tests) and the embedded assets.
 struct CampaignContext {
-    RenderCanvas* view = nullptr;
+    SceneView* view = nullptr;
     const assets::AssetSource* assets = nullptr;
     // Decodes models and textures off the game thread and keeps them cached by key for the run.
     assets::AssetLoader* loader = nullptr;

@@ -4,7 +4,7 @@
 // test is computed once per redraw and shared by every entity.
 #include "engine/assets/AssetLoader.hpp"
 #include "src/entities/FrustumVisibility.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <string>
 
@@ -13,9 +13,9 @@ namespace game {
 class EntityView {
 public:
     // Entity nodes go under `root` (the view's scene when null).
-    EntityView(RenderCanvas& view, assets::AssetLoader* loader, render::Node* root = nullptr)
+    EntityView(SceneView& view, assets::AssetLoader* loader, render::Node* root = nullptr)
         : view_(view), loader_(loader), root_(root ? *root : view.scene()) {}
-    RenderCanvas& view() const { return view_; }
+    SceneView& view() const { return view_; }
     render::Node& root() const { return root_; }
     assets::AssetLoader* loader() const { return loader_; }
     const glm::mat4& widened() {
@@ -30,7 +30,7 @@ public:
 
 
 private:
-    RenderCanvas& view_;
+    SceneView& view_;
     assets::AssetLoader* loader_;
     render::Node& root_;
     glm::mat4 widened_{1.0f};

@@ -17,7 +17,7 @@ RTSControlsParams loadingControls() {
 
 } // namespace
 
-CanvasLoading::CanvasLoading(RenderCanvas& view)
+CanvasLoading::CanvasLoading(SceneView& view)
     : view_(view),
       scene_(std::make_shared<render::Scene>()),
       sun_(view, SunParams{.parent = scene_.get()}),

@@ -5,7 +5,7 @@
 // neither shows nor lights the cube.
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Mesh.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/RTSControls.hpp"
 #include "src/view/environment/Sun.hpp"
@@ -19,7 +19,7 @@ public:
     // Turn per redraw about x and about y, in radians.
     static constexpr float kTurn = 0.06f;
 
-    explicit CanvasLoading(RenderCanvas& view);
+    explicit CanvasLoading(SceneView& view);
     ~CanvasLoading();
     CanvasLoading(const CanvasLoading&) = delete;
     CanvasLoading& operator=(const CanvasLoading&) = delete;
@@ -27,7 +27,7 @@ public:
     const render::Mesh& cube() const { return *cube_; }
 
 private:
-    RenderCanvas& view_;
+    SceneView& view_;
     std::shared_ptr<render::Scene> scene_;
     Sun sun_;
     RTSCamera camera_;

@@ -92,7 +92,8 @@ void App::handleEvent(const SDL_Event& e) {
     }
 }
 
-void App::drawFrame(double dt) {
+void App::drawFrame(const core::FrameTiming& timing) {
+    const double dt = timing.deltaSeconds;
     stats_.stats().frameStart(context_.loop.nowMs());
     // The first frame shows the loading text while the stages are made; the next ones show them.
     if (firstFrameShown_ && !menu_) buildStages();
@@ -108,7 +109,7 @@ void App::drawFrame(double dt) {
         render::clearViewport(context_.window.drawableWidth(), context_.window.drawableHeight(), {0, 0, 0, 1});
     }
     if (views_ && !splash_) {
-        views_->draw(dt, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
+        views_->draw(timing, {context_.window.width(), context_.window.height(), context_.window.pixelRatio()}, *game_);
         render::setViewport(context_.window.drawableWidth(), context_.window.drawableHeight());
     }
 

@@ -32,7 +32,7 @@ public:
     ~App() override;
 
     void handleEvent(const SDL_Event& event) override;
-    void drawFrame(double deltaSeconds) override;
+    void drawFrame(const core::FrameTiming& timing) override;
 
 private:
     void buildStages();

@@ -13,7 +13,7 @@ namespace {
 // "loading_test": the loading scene itself is the campaign.
 class LoadingTestCampaign final : public CampaignScene {
 public:
-    explicit LoadingTestCampaign(RenderCanvas& view) : scene_(view) {}
+    explicit LoadingTestCampaign(SceneView& view) : scene_(view) {}
 
 private:
     CanvasLoading scene_;

@@ -3,6 +3,7 @@
 // loop and the window, turns the loop, hands every input event to the root and asks it to draw a
 // frame whenever the loop has a frame request.
 #include "engine/core/EventLoop.hpp"
+#include "engine/core/FrameTiming.hpp"
 #include "engine/assets/AssetSource.hpp"
 #include "engine/core/HostCommands.hpp"
 #include "engine/platform/Window.hpp"
@@ -24,7 +25,7 @@ public:
     // Called for every SDL event (already inside the loop's dispatch scope).
     virtual void handleEvent(const SDL_Event& event) = 0;
     // Draws one frame into the window's default framebuffer; the host swaps afterwards.
-    virtual void drawFrame(double deltaSeconds) = 0;
+    virtual void drawFrame(const core::FrameTiming& timing) = 0;
 };
 
 // Defined by src/main (the App). Until then the host shows a black window.

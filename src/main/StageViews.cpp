@@ -4,9 +4,14 @@
 #include "src/stages/MenuStage.hpp"
 
 namespace game {
+namespace {
+// The menu's view may go down to a tenth of its scale and recovers after 200 ms; the half-resolution
+// floor of the adaptation comes first. The game view keeps the default record.
+constexpr PerformanceRecord kMenuPerformance{.current = 1, .min = 0.1, .max = 1, .debounceMs = 200};
+} // namespace
 
 StageViews::StageViews(assets::AssetLoader* loader)
-    : gameView_({.frameloop = FrameLoop::Never}), menuView_({.frameloop = FrameLoop::Never}) {
+    : gameView_({.frameloop = FrameLoop::Never}), menuView_({.frameloop = FrameLoop::Never, .performance = kMenuPerformance}) {
     menuLoading_ = std::make_unique<CanvasLoading>(menuView_);
     backdropLoader_ = loader;
     if (loader) MainMenuScene::assetsSettled(*loader);  // starts the loads now
@@ -23,7 +28,7 @@ void StageViews::handleEvent(const SDL_Event& event, bool pointerOverInterface) 
     else if (GameStage::shown()) gameView_.handleEvent(event);
 }
 
-void StageViews::draw(double dt, const ViewSize& size, const GameStage& game) {
+void StageViews::draw(const core::FrameTiming& timing, const ViewSize& size, const GameStage& game) {
     // The loading scene stands in the game view while the chosen campaign loads.
     if (game.loading() && !gameLoading_) gameLoading_ = std::make_unique<CanvasLoading>(gameView_);
     if (!game.loading() && gameLoading_) gameLoading_.reset();
@@ -38,8 +43,8 @@ void StageViews::draw(double dt, const ViewSize& size, const GameStage& game) {
 
     gameView_.setFrameloop(GameStage::frameLoop());
     menuView_.setFrameloop(MenuStage::frameLoop());
-    if (GameStage::shown()) gameView_.frame(dt, size);
-    if (MenuStage::shown()) menuView_.frame(dt, size);
+    if (GameStage::shown()) gameView_.frame(timing, size);
+    if (MenuStage::shown()) menuView_.frame(timing, size);
 }
 
 } // namespace game

@@ -8,7 +8,7 @@
 #include "src/loading/CanvasLoading.hpp"
 #include "src/menu/backdrop/MainMenuScene.hpp"
 #include "src/stages/GameStage.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <memory>
 
@@ -19,20 +19,20 @@ public:
     // Without a loader the menu view keeps the loading scene (tools and tests without assets).
     explicit StageViews(assets::AssetLoader* loader = nullptr);
 
-    RenderCanvas& gameView() { return gameView_; }
-    RenderCanvas& menuView() { return menuView_; }
+    SceneView& gameView() { return gameView_; }
+    SceneView& menuView() { return menuView_; }
 
     // Input for the views: the game view while the campaign runs, the menu view while it is shown.
     void handleEvent(const SDL_Event& event, bool pointerOverInterface);
     // Brings the stand-ins and frame loops in line with the stores, then draws the shown views.
-    void draw(double deltaSeconds, const ViewSize& size, const GameStage& game);
+    void draw(const core::FrameTiming& timing, const ViewSize& size, const GameStage& game);
 
     bool gameStandIn() const { return gameLoading_ != nullptr; }
     bool menuStandIn() const { return menuLoading_ != nullptr; }
 
 private:
-    RenderCanvas gameView_;
-    RenderCanvas menuView_;
+    SceneView gameView_;
+    SceneView menuView_;
     std::unique_ptr<CanvasLoading> gameLoading_;
     std::unique_ptr<CanvasLoading> menuLoading_;
     std::unique_ptr<MainMenuScene> menuBackdrop_;

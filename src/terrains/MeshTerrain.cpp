@@ -43,7 +43,7 @@ std::unique_ptr<DeferredTexture> lookup(const DeferredTextureSource& source, std
 
 } // namespace
 
-MeshTerrain::MeshTerrain(RenderCanvas& view, assets::AssetLoader& loader, MeshTerrainParams params)
+MeshTerrain::MeshTerrain(SceneView& view, assets::AssetLoader& loader, MeshTerrainParams params)
     : view_(view), params_(std::move(params)) {
     close_ = loader.texture(kCloseMap);
     closeNormal_ = loader.texture(kCloseNormalMap);

@@ -10,7 +10,7 @@
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Mesh.hpp"
 #include "src/terrains/TerrainBlendMaterial.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <functional>
 #include <memory>
@@ -44,7 +44,7 @@ public:
     static constexpr std::string_view kFarMap = "DefaultMaterial_Albedo.jpg";
     static constexpr std::string_view kFarNormalMap = "1024x1024_normalmap.png";
 
-    MeshTerrain(RenderCanvas& view, assets::AssetLoader& loader, MeshTerrainParams params);
+    MeshTerrain(SceneView& view, assets::AssetLoader& loader, MeshTerrainParams params);
     ~MeshTerrain();
     MeshTerrain(const MeshTerrain&) = delete;
     MeshTerrain& operator=(const MeshTerrain&) = delete;
@@ -64,7 +64,7 @@ private:
     void build();
     void followFarMaps();
 
-    RenderCanvas& view_;
+    SceneView& view_;
     MeshTerrainParams params_;
     assets::ModelHandle model_;
     assets::TextureHandle close_, closeNormal_;

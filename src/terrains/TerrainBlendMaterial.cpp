@@ -9,7 +9,7 @@
 
 namespace game {
 
-TerrainBlendMaterial::TerrainBlendMaterial(RenderCanvas* view, const TerrainBlendMaterialParams& params) {
+TerrainBlendMaterial::TerrainBlendMaterial(SceneView* view, const TerrainBlendMaterialParams& params) {
     state_->zoomInput = CameraZoom::zoom();
     state_->lastZoom = CameraZoom::zoom();
     auto sampling = [](const std::shared_ptr<render::Texture>& t, auto change) {

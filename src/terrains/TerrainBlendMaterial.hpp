@@ -11,7 +11,7 @@
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Material.hpp"
 #include "engine/render/textures/Texture.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <memory>
 
@@ -27,7 +27,7 @@ class TerrainBlendMaterial {
 public:
     // Changes `material` once (its hooks, and the sampling of the four maps); afterwards only the
     // zoom input changes, in `view`'s per-frame updates.
-    TerrainBlendMaterial(RenderCanvas* view, const TerrainBlendMaterialParams& params);
+    TerrainBlendMaterial(SceneView* view, const TerrainBlendMaterialParams& params);
     TerrainBlendMaterial(const TerrainBlendMaterial&) = delete;
     TerrainBlendMaterial& operator=(const TerrainBlendMaterial&) = delete;
 

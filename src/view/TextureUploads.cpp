@@ -2,7 +2,7 @@
 
 namespace game {
 
-TextureUploads::TextureUploads(RenderCanvas& view, TextureList textures, TextureList early)
+TextureUploads::TextureUploads(SceneView& view, TextureList textures, TextureList early)
     : view_(view), textures_(std::move(textures)), early_(std::move(early)) {
     tick_ = view_.onUpdate([this](double) { update(); });
 }

@@ -8,7 +8,7 @@
 //   TextureUploads uploads(view, [this] { return terrain.textures(); });
 //   bool ready() const { return terrain.ready() && uploads.done(); }
 #include "engine/render/textures/Texture.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <functional>
 #include <memory>
@@ -23,7 +23,7 @@ public:
     // `textures` is asked each redraw until done; an empty list means "not built yet". Meanwhile
     // the textures `early` lists (those the unit can name before it is built) are started, so
     // that a big one goes up while the rest still loads.
-    TextureUploads(RenderCanvas& view, TextureList textures, TextureList early = {});
+    TextureUploads(SceneView& view, TextureList textures, TextureList early = {});
     TextureUploads(const TextureUploads&) = delete;
     TextureUploads& operator=(const TextureUploads&) = delete;
 
@@ -32,7 +32,7 @@ public:
 private:
     void update();
 
-    RenderCanvas& view_;
+    SceneView& view_;
     TextureList textures_, early_;
     bool done_ = false;
     core::Connection tick_;

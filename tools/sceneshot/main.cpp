@@ -31,7 +31,7 @@
 #include "src/terrains/MeshTerrain.hpp"
 #include "src/terrains/RegionTerrain.hpp"
 #include "src/terrains/WorldTerrain.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/RTSControls.hpp"
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     }
     game::GameClock::configurate(o.time, 24, 60, 60, 1);
     game::GameClock::updateTod();
-    game::RenderCanvas view;
+    game::SceneView view;
     std::vector<std::shared_ptr<void>> units;
     core::SteadyClock clock;
     core::EventLoop loop{clock};

@@ -216,7 +216,8 @@ int run(double seconds, const std::string& csvPath, int units) {
         loop.takeFrameRequest();
         const double dt = (begin - lastFrame) / 1000.0;
         loop.runFrame(dt);
-        loop.dispatch([&] { root->drawFrame(dt); });
+        // No display period: the soak draws as fast as it can, so the views keep their scale.
+        loop.dispatch([&] { root->drawFrame(core::FrameTiming{.deltaSeconds = dt, .startMs = begin}); });
         window.swap();
         const double end = clock.nowMs();
         soak.frameDrawn(end - begin, end - lastShown);

@@ -45,7 +45,7 @@ void CloseUpCampaign::start() {
     createDwelling({.region = kRegion, ._position = {-10, 0, -5}, ._rotation = {0, kQuarter, 0}});
 }
 
-CloseUpCampaign::CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, PackageContext* packages)
+CloseUpCampaign::CloseUpCampaign(SceneView& view, assets::AssetLoader& loader, PackageContext* packages)
     : sun_(view),
       sky_(view),
       camera_(view, RTSCameraParams{.position = glm::vec3(-73, 125, 73)}),

@@ -32,7 +32,7 @@ class CloseUpCampaign final : public CampaignScene {
 public:
     static constexpr const char* kRegion = "close_up";
 
-    CloseUpCampaign(RenderCanvas& view, assets::AssetLoader& loader, PackageContext* packages = nullptr);
+    CloseUpCampaign(SceneView& view, assets::AssetLoader& loader, PackageContext* packages = nullptr);
     ~CloseUpCampaign() override;
     bool ready() const override { return terrain_.ready(); }
     // The tools bar: mode, tools, clock and "Main".

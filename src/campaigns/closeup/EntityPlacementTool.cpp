@@ -63,7 +63,7 @@ glm::vec2 windowToNdc(glm::vec2 pointer, glm::vec2 windowSize) {
     return {pointer.x / windowSize.x * 2 - 1, -(pointer.y / windowSize.y) * 2 + 1};
 }
 
-EntityPlacementTool::EntityPlacementTool(RenderCanvas& view) : view_(view) {
+EntityPlacementTool::EntityPlacementTool(SceneView& view) : view_(view) {
     surface_ = view_.surfaceEvents().connect([this](const SDL_Event& e) { onSurfaceEvent(e); });
 }
 

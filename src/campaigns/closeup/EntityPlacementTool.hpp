@@ -10,7 +10,7 @@
 #include "engine/render/scene/Camera.hpp"
 #include "engine/render/scene/Node.hpp"
 #include "src/entities/Value.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "state/Stores.hpp"
 
 #include <glm/vec2.hpp>
@@ -51,7 +51,7 @@ struct ClickOutcome {
 
 class EntityPlacementTool {
 public:
-    explicit EntityPlacementTool(RenderCanvas& view);
+    explicit EntityPlacementTool(SceneView& view);
     EntityPlacementTool(const EntityPlacementTool&) = delete;
     EntityPlacementTool& operator=(const EntityPlacementTool&) = delete;
 
@@ -62,7 +62,7 @@ public:
 
 private:
     void onSurfaceEvent(const SDL_Event& e);
-    RenderCanvas& view_;
+    SceneView& view_;
     bool pressed_ = false;
     ClickOutcome last_;
     core::Connection surface_;

@@ -15,7 +15,7 @@ RTSControlsParams unlimitedPolar() {
 }
 } // namespace
 
-DemoCampaign::DemoCampaign(RenderCanvas& view, assets::AssetLoader& loader)
+DemoCampaign::DemoCampaign(SceneView& view, assets::AssetLoader& loader)
     : sun_(view),
       sky_(view),
       camera_(view, RTSCameraParams{.position = glm::vec3(10, 10, -10)}),

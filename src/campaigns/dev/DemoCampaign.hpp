@@ -16,7 +16,7 @@ namespace game {
 
 class DemoCampaign final : public CampaignScene {
 public:
-    DemoCampaign(RenderCanvas& view, assets::AssetLoader& loader);
+    DemoCampaign(SceneView& view, assets::AssetLoader& loader);
     ~DemoCampaign() override;
     bool ready() const override { return cypress_ && cypress_->ready(); }
 

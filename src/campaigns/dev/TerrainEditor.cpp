@@ -14,7 +14,7 @@ glm::vec2 ndcInRect(glm::vec2 pointer, const ui::Rect& r) {
     return {(pointer.x - r.x) / r.w * 2 - 1, -((pointer.y - r.y) / r.h) * 2 + 1};
 }
 
-TerrainEditor::TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader)
+TerrainEditor::TerrainEditor(SceneView& view, assets::AssetLoader& loader)
     : view_(view), model_(loader.model(kModel)), loader_(loader), albedo_(loader.texture(kAlbedo)) {
     assets_ = std::make_unique<AssetsReady>(std::vector{albedo_}, std::vector{model_}, [this] { build(); });
 }

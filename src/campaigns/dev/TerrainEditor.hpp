@@ -31,7 +31,7 @@ public:
     static constexpr std::string_view kNode = "world_01";
     static constexpr std::string_view kAlbedo = "/assets/world_01b_Albedo-DzqBMgyE.jpg";
 
-    TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader);
+    TerrainEditor(SceneView& view, assets::AssetLoader& loader);
     ~TerrainEditor() override;
     bool ready() const override { return assets_->ready(); }
 
@@ -45,7 +45,7 @@ public:
 private:
     void build();
     void onSurfaceEvent(const SDL_Event& e);
-    RenderCanvas& view_;
+    SceneView& view_;
     assets::ModelHandle model_;
     assets::AssetLoader& loader_;
     assets::TextureHandle albedo_;

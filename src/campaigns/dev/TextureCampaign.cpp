@@ -8,7 +8,7 @@
 
 namespace game {
 
-TextureCampaign::TextureCampaign(RenderCanvas& view, assets::AssetLoader& loader)
+TextureCampaign::TextureCampaign(SceneView& view, assets::AssetLoader& loader)
     : view_(view), grass_(loader.texture(kGrass)) {
     assets_ = std::make_unique<AssetsReady>(std::vector{grass_}, std::vector<assets::ModelHandle>{}, [this] { build(); });
 }

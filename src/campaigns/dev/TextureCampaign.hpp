@@ -18,7 +18,7 @@ class TextureCampaign final : public CampaignScene {
 public:
     static constexpr std::string_view kGrass = "/assets/grass2_128-BkF0SK80.png";
 
-    TextureCampaign(RenderCanvas& view, assets::AssetLoader& loader);
+    TextureCampaign(SceneView& view, assets::AssetLoader& loader);
     ~TextureCampaign() override;
     bool ready() const override { return assets_->ready(); }
 
@@ -27,7 +27,7 @@ public:
 
 private:
     void build();
-    RenderCanvas& view_;
+    SceneView& view_;
     assets::TextureHandle grass_;
     std::shared_ptr<render::Node> left_, right_;
     std::unique_ptr<Sun> sun_;

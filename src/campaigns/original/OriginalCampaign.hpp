@@ -17,7 +17,7 @@
 namespace game {
 
 struct OriginalCampaignDesc {
-    RenderCanvas* view = nullptr;
+    SceneView* view = nullptr;
     assets::AssetLoader* loader = nullptr;
     const assets::AssetSource* sounds = nullptr;  // null: silent (tests)
     BarBackground barBackground;

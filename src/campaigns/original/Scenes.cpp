@@ -26,7 +26,7 @@ void SceneSounds::apply() {
     player_.setLists(list(sfx_), list(music_));
 }
 
-WorldScene::WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoader& loader,
+WorldScene::WorldScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
                        const assets::AssetSource* sounds)
     : sounds_(sounds, {{"world-loop", kLoop}}, {}),
       camera_(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048}),
@@ -38,7 +38,7 @@ WorldScene::WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoad
     green_.emplace(root, RegionFlagParams{{64, -1, -64}, 0x008000, "dev2"});
 }
 
-RegionScene::RegionScene(RenderCanvas& view, render::Node& root, assets::AssetLoader& loader,
+RegionScene::RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
                          const assets::AssetSource* sounds)
     : sounds_(sounds, {{"region-loop", kLoop}}, {{"region-theme", kTheme}}),
       camera_(view, {.position = glm::vec3(90, 100, 90), .zoom = 100}),

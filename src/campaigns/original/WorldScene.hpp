@@ -36,7 +36,7 @@ public:
     static constexpr std::string_view kLoop = "/assets/stage-worldloop-CUOOADeR.wav";
 
     // The terrain and the flags go under `root`.
-    WorldScene(RenderCanvas& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
+    WorldScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
     // Also waits for the terrain's textures to be on the GPU (sent over several frames).
     bool ready() const { return terrain_.ready() && uploads_.done(); }
     RTSCamera& camera() { return camera_; }

@@ -179,7 +179,7 @@ void paintCoverage(const std::vector<PuffFootprint>& puffs, glm::vec2 lo, glm::v
     }
 }
 
-CloudVolume::CloudVolume(RenderCanvas& view, render::Node& parent, const CloudVolumeParams& params,
+CloudVolume::CloudVolume(SceneView& view, render::Node& parent, const CloudVolumeParams& params,
                          std::function<double()> draw)
     : view_(view), motion_(params, std::move(draw)), group_(std::make_shared<render::Node>()) {
     group_->name = "cloud";

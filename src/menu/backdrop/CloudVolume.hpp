@@ -14,7 +14,7 @@
 #include "engine/render/scene/Node.hpp"
 
 #include <glm/mat3x3.hpp>
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -101,7 +101,7 @@ void paintCoverage(const std::vector<PuffFootprint>& puffs, glm::vec2 lo, glm::v
 
 class CloudVolume {
 public:
-    CloudVolume(RenderCanvas& view, render::Node& parent, const CloudVolumeParams& params,
+    CloudVolume(SceneView& view, render::Node& parent, const CloudVolumeParams& params,
                 std::function<double()> draw = {});
     ~CloudVolume();
     CloudVolume(const CloudVolume&) = delete;
@@ -118,7 +118,7 @@ public:
 private:
     void follow(double dt);
 
-    RenderCanvas& view_;
+    SceneView& view_;
     CloudPuffs motion_;
     std::shared_ptr<render::Node> group_;
     std::shared_ptr<render::Mesh> quad_;

@@ -27,7 +27,7 @@ bool MainMenuEnvironment::assetsSettled(assets::AssetLoader& loader) {
            settled(loader.texture(WorldTerrain::kNormal)) && settled(loader.texture(WorldTerrain::kAo));
 }
 
-MainMenuEnvironment::MainMenuEnvironment(RenderCanvas& view, assets::AssetLoader& loader, const WorldTerrainParams& world)
+MainMenuEnvironment::MainMenuEnvironment(SceneView& view, assets::AssetLoader& loader, const WorldTerrainParams& world)
     : far_(view, view.scene(), farClouds()),
       near_(view, view.scene(), nearClouds()),
       sun_(view, SunParams{.position = glm::vec3(0, 1024, -512), .intensity = 1.4f, .color = render::hexColor(0xfff1e8)}),

@@ -7,7 +7,7 @@
 #include "src/menu/backdrop/CloudVolume.hpp"
 #include "src/models/cypresstreeA/CypressTreeA.hpp"
 #include "src/terrains/WorldTerrain.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/environment/Sun.hpp"
 
 #include <memory>
@@ -26,7 +26,7 @@ public:
     // them) and tells whether all have settled.
     static bool assetsSettled(assets::AssetLoader& loader);
 
-    MainMenuEnvironment(RenderCanvas& view, assets::AssetLoader& loader, const WorldTerrainParams& world = distantWorld());
+    MainMenuEnvironment(SceneView& view, assets::AssetLoader& loader, const WorldTerrainParams& world = distantWorld());
     ~MainMenuEnvironment();
     MainMenuEnvironment(const MainMenuEnvironment&) = delete;
     MainMenuEnvironment& operator=(const MainMenuEnvironment&) = delete;

@@ -76,7 +76,7 @@ bool MainMenuScene::assetsSettled(assets::AssetLoader& loader) {
            MainMenuEnvironment::assetsSettled(loader);
 }
 
-MainMenuScene::MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader, float worldDetail)
+MainMenuScene::MainMenuScene(SceneView& view, assets::AssetLoader& loader, float worldDetail)
     : view_(view),
       camera_(view, RTSCameraParams{.position = kCameraPosition, .rotation = glm::vec3(0.0f), .zoom = kCameraZoom}),
       environment_(view, loader, [worldDetail] {

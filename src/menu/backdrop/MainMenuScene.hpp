@@ -18,7 +18,7 @@
 #include "engine/render/scene/Mesh.hpp"
 #include "engine/render/text/Text.hpp"
 #include "src/menu/backdrop/MainMenuEnvironment.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 
 #include <glm/vec3.hpp>
@@ -57,7 +57,7 @@ public:
     static bool assetsSettled(assets::AssetLoader& loader);
 
     // `worldDetail`: the share of the distant world's triangles drawn (1: the full model).
-    MainMenuScene(RenderCanvas& view, assets::AssetLoader& loader, float worldDetail = MainMenuEnvironment::kWorldDetail);
+    MainMenuScene(SceneView& view, assets::AssetLoader& loader, float worldDetail = MainMenuEnvironment::kWorldDetail);
     ~MainMenuScene();
     MainMenuScene(const MainMenuScene&) = delete;
     MainMenuScene& operator=(const MainMenuScene&) = delete;
@@ -80,7 +80,7 @@ private:
     void buildChain();
     void buildCliff();
 
-    RenderCanvas& view_;
+    SceneView& view_;
     std::shared_ptr<render::Mesh> wall_;
     std::shared_ptr<render::Node> title_;
     std::shared_ptr<render::Text> titleText_;

@@ -11,7 +11,7 @@
 
 namespace game {
 
-RTSCamera::RTSCamera(RenderCanvas& view, const RTSCameraParams& p) : view_(view) {
+RTSCamera::RTSCamera(SceneView& view, const RTSCameraParams& p) : view_(view) {
     render::OrthographicCameraDesc d;
     d.zoom = p.zoom.value_or(kZoom);
     d.near = p.near.value_or(kNear);

@@ -7,7 +7,7 @@
 #include "engine/render/passes/PostChain.hpp"
 #include "engine/render/scene/Camera.hpp"
 #include "engine/render/scene/Mesh.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -28,7 +28,7 @@ public:
     static constexpr double kZoom = 80;
     static constexpr float kNear = -10240, kFar = 10240;
 
-    RTSCamera(RenderCanvas& view, const RTSCameraParams& params = {});
+    RTSCamera(SceneView& view, const RTSCameraParams& params = {});
     ~RTSCamera();
     RTSCamera(const RTSCamera&) = delete;
     RTSCamera& operator=(const RTSCamera&) = delete;
@@ -48,7 +48,7 @@ public:
 
 private:
     void applySettings();
-    RenderCanvas& view_;
+    SceneView& view_;
     std::shared_ptr<render::OrthographicCamera> camera_;
     core::Connection defaultCamera_, update_, settingsWatch_;
     std::shared_ptr<render::Mesh> marker_;

@@ -14,7 +14,7 @@ namespace {
 constexpr double kStep = 0.2;  // movement per frame at full speed
 } // namespace
 
-CloseUpControls::CloseUpControls(RenderCanvas& view, const CloseUpControlsParams& params) : view_(view), params_(params) {
+CloseUpControls::CloseUpControls(SceneView& view, const CloseUpControlsParams& params) : view_(view), params_(params) {
     KeyBindingsParams kp;
     for (const char* k : {"w", "a", "s", "d", "q", "e", "+", "-"}) kp.bindings.push_back({k, {}});
     kp.bindings.push_back({"r", [this] { reset(); }});

@@ -4,7 +4,7 @@
 // zooms. Every step is per redraw, not per second.
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Camera.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/controls/KeyBindings.hpp"
 
 #include <glm/vec2.hpp>
@@ -21,7 +21,7 @@ struct CloseUpControlsParams {
 
 class CloseUpControls {
 public:
-    CloseUpControls(RenderCanvas& view, const CloseUpControlsParams& params = {});
+    CloseUpControls(SceneView& view, const CloseUpControlsParams& params = {});
     CloseUpControls(const CloseUpControls&) = delete;
     CloseUpControls& operator=(const CloseUpControls&) = delete;
 
@@ -41,7 +41,7 @@ public:
 private:
     void onSurfaceEvent(const SDL_Event& e);
     render::OrthographicCamera* camera() const;
-    RenderCanvas& view_;
+    SceneView& view_;
     CloseUpControlsParams params_;
     std::unique_ptr<KeyBindings> keys_;
     glm::dvec3 velocity_{0.0};

@@ -10,7 +10,7 @@
 
 namespace game {
 
-RTSControls::RTSControls(RenderCanvas& view, const RTSControlsParams& p) : view_(view) {
+RTSControls::RTSControls(SceneView& view, const RTSControlsParams& p) : view_(view) {
     auto set = [](auto& field, const auto& opt) {
         if (opt) field = *opt;
     };

@@ -6,7 +6,7 @@
 // context menu, so there is none to suppress.
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Camera.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -44,7 +44,7 @@ public:
         double maxDistance = std::numeric_limits<double>::infinity();
     };
 
-    RTSControls(RenderCanvas& view, const RTSControlsParams& params = {});
+    RTSControls(SceneView& view, const RTSControlsParams& params = {});
     ~RTSControls();
     RTSControls(const RTSControls&) = delete;
     RTSControls& operator=(const RTSControls&) = delete;
@@ -65,7 +65,7 @@ private:
     void onEvent(const SDL_Event& e, bool fromSurface);
     void attach();
 
-    RenderCanvas& view_;
+    SceneView& view_;
     Settings s_;
     glm::dvec3 target_{0.0};
     std::shared_ptr<render::Camera> camera_;

@@ -10,7 +10,7 @@
 
 namespace game {
 
-DayCycleSun::DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock) : view_(view), clock_(std::move(clock)) {
+DayCycleSun::DayCycleSun(SceneView& view, std::function<DayClock()> clock) : view_(view), clock_(std::move(clock)) {
     if (!clock_)
         clock_ = [] {
             return DayClock{GameClock::tod(), GameClock::hoursInDay(), GameClock::minutesInHour(), GameClock::secondsInMinute()};

@@ -3,7 +3,7 @@
 // a rig turned 1 radian about the vertical, with a hemisphere light that follows its strength.
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Light.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ public:
     static constexpr float kRadius = 100;
 
     // `clock` gives the time of day and the day configuration each frame (default: GameClock's).
-    explicit DayCycleSun(RenderCanvas& view, std::function<DayClock()> clock = {});
+    explicit DayCycleSun(SceneView& view, std::function<DayClock()> clock = {});
     ~DayCycleSun();
     DayCycleSun(const DayCycleSun&) = delete;
     DayCycleSun& operator=(const DayCycleSun&) = delete;
@@ -31,7 +31,7 @@ public:
     render::HemisphereLight& hemisphere() { return *hemisphere_; }
 
 private:
-    RenderCanvas& view_;
+    SceneView& view_;
     std::function<DayClock()> clock_;
     std::shared_ptr<render::Node> rig_;
     std::shared_ptr<render::DirectionalLight> light_;

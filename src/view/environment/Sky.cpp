@@ -11,7 +11,7 @@ glm::vec3 Sky::sunDirection(float inclination, float azimuth) {
     return {std::cos(2 * pi * (azimuth - 0.5f)), std::sin(pi * (inclination - 0.5f)), std::sin(2 * pi * (azimuth - 0.5f))};
 }
 
-Sky::Sky(RenderCanvas& view, const SkyParams& p) {
+Sky::Sky(SceneView& view, const SkyParams& p) {
     material_ = std::make_shared<render::SkyMaterial>();
     material_->turbidity = p.turbidity.value_or(kTurbidity);
     material_->rayleigh = p.rayleigh.value_or(kRayleigh);

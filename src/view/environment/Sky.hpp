@@ -3,7 +3,7 @@
 // origin at the far end of the depth range. It does not follow the clock.
 #include "engine/render/scene/Material.hpp"
 #include "engine/render/scene/Mesh.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <memory>
 #include <optional>
@@ -20,7 +20,7 @@ public:
     static constexpr float kTurbidity = 10, kRayleigh = 0.5f, kMieCoefficient = 0.005f, kMieDirectionalG = 0.8f;
     static constexpr float kInclination = 0.6f, kAzimuth = 0.1f, kDistance = 1000;
 
-    Sky(RenderCanvas& view, const SkyParams& params = {});
+    Sky(SceneView& view, const SkyParams& params = {});
     ~Sky();
     Sky(const Sky&) = delete;
     Sky& operator=(const Sky&) = delete;

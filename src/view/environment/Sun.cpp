@@ -13,7 +13,7 @@ namespace {
 double lerp(double a, double b, double x) { return a + (b - a) * x; }
 } // namespace
 
-Sun::Sun(RenderCanvas& view, const SunParams& p) : view_(view), gameTime_(p.gameTime) {
+Sun::Sun(SceneView& view, const SunParams& p) : view_(view), gameTime_(p.gameTime) {
     if (!gameTime_) gameTime_ = [] { return GameClock::time(); };
     light_ = std::make_shared<render::DirectionalLight>();
     light_->position = p.position.value_or(glm::vec3(512, 512, 512));

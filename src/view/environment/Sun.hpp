@@ -5,7 +5,7 @@
 // every frame.
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Light.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -28,7 +28,7 @@ class Sun {
 public:
     static constexpr int kShadowMapSize = 4096;
 
-    explicit Sun(RenderCanvas& view, const SunParams& params = {});
+    explicit Sun(SceneView& view, const SunParams& params = {});
     ~Sun();
     Sun(const Sun&) = delete;
     Sun& operator=(const Sun&) = delete;
@@ -42,7 +42,7 @@ public:
     static double shadowHalfExtent(double zoom);
 
 private:
-    RenderCanvas& view_;
+    SceneView& view_;
     std::function<double()> gameTime_;
     std::shared_ptr<render::DirectionalLight> light_;
     std::shared_ptr<render::HemisphereLight> hemisphere_;

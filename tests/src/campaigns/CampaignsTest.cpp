@@ -76,7 +76,7 @@ TEST_F(CampaignsTest, DemoTilesLieSideBySideAndTheDoubledStackReachesEightUnits)
     core::ManualClock clock;
     core::EventLoop loop{clock};
     assets::AssetLoader loader{host::AssetTable::instance(), loop};
-    RenderCanvas view;
+    SceneView view;
     DemoCampaign demo(view, loader);
     EXPECT_FALSE(demo.ready()) << "the cypress is loading";
     loader.waitForWorkers();
@@ -105,7 +105,7 @@ TEST_F(CampaignsTest, TerrainEditorClicksLogTheirHitsAndPlantResourcesInRegionDe
     core::ManualClock clock;
     core::EventLoop loop{clock};
     assets::AssetLoader loader{host::AssetTable::instance(), loop};
-    RenderCanvas view;
+    SceneView view;
     view.resize({1280, 720, 1});
     TerrainEditor editor(view, loader);
     EXPECT_FALSE(editor.ready());

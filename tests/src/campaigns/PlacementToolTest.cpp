@@ -152,7 +152,7 @@ struct PlacementClicks : PlacementTest {
         e.motion.y = y;
         view.handleEvent(e);
     }
-    RenderCanvas view;
+    SceneView view;
     core::Connection cameraHandle;
     std::shared_ptr<render::Mesh> ground;
 };

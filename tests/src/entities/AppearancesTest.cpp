@@ -21,7 +21,7 @@ namespace {
 struct AppearancesTest : ::testing::Test {
     core::ManualClock clock{0};
     core::EventLoop loop{clock};
-    RenderCanvas view;
+    SceneView view;
     EntityView entities{view, nullptr};
 
     void SetUp() override {

@@ -28,7 +28,7 @@ std::function<double()> fixedDraws() {
     return [i = 0]() mutable { return std::fmod(0.6180339887 * ++i, 1.0); };
 }
 
-render::Image frame(render::HeadlessContext& context, RenderCanvas& view) {
+render::Image frame(render::HeadlessContext& context, SceneView& view) {
     context.bindScreen();
     view.frame(1.0 / 60, {kW, kH, 1});
     return context.read();
@@ -76,7 +76,7 @@ TEST(CloudCoverageGLTest, OneCoverageQuadLooksLikeItsPuffsBlendedBackToFront) {
         SCOPED_TRACE(c.name);
         state::resetStores();
         state::stores().settings.setSmaa(false);
-        RenderCanvas view;
+        SceneView view;
         RTSCamera camera(view, RTSCameraParams{.position = glm::vec3(0, 8, 24), .rotation = glm::vec3(0.0f), .zoom = 30});
         Sun sun(view, SunParams{.position = glm::vec3(0, 1024, -512), .intensity = 1.4f, .color = render::hexColor(0xfff1e8)});
         // Something behind the clouds to blend over.

@@ -32,7 +32,7 @@ render::Image drawBackdrop(Services& s, float worldDetail) {
     state::stores().settings.setSmaa(false);
     state::stores().settings.setDebug(false);  // no focus marker
     core::seedRandom(7);  // the same cloud puffs in both pictures
-    RenderCanvas view;
+    SceneView view;
     MainMenuScene scene(view, s.loader, worldDetail);
     for (int i = 0; i < 6000 && !scene.ready(); ++i) {
         s.loader.waitForWorkers();

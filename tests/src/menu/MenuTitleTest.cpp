@@ -31,7 +31,7 @@ TEST(MenuTitle, VellorianIsAFaintCentredTextInTheSwellingGroup) {
     core::EventLoop loop(clock);
     TitleFontOnly source;
     assets::AssetLoader loader(source, loop, {.workers = 1});
-    game::RenderCanvas view;
+    game::SceneView view;
     view.resize({320, 240, 1});
     {
         game::MainMenuScene scene(view, loader);

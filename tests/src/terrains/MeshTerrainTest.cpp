@@ -31,7 +31,7 @@ struct MeshTerrainTest : ::testing::Test {
     core::ManualClock clock;
     core::EventLoop loop{clock};
     assets::AssetLoader loader{host::AssetTable::instance(), loop};
-    RenderCanvas view;
+    SceneView view;
 };
 
 TEST_F(MeshTerrainTest, LiesAcrossTheOriginAndIsTheFocusTarget) {

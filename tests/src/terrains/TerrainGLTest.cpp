@@ -11,7 +11,7 @@
 #include "src/models/cypresstreeA/CypressTreeA.hpp"
 #include "src/terrains/RegionTerrain.hpp"
 #include "src/terrains/WorldTerrain.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/environment/Sun.hpp"
@@ -60,7 +60,7 @@ protected:
         }
         ASSERT_TRUE(unit.ready());
     }
-    render::Image frame(RenderCanvas& view) {
+    render::Image frame(SceneView& view) {
         context->bindScreen();
         view.frame(1.0 / 60, {320, 240, 1});
         return context->read();
@@ -74,7 +74,7 @@ protected:
 } // namespace
 
 TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
-    RenderCanvas view;
+    SceneView view;
     RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
     Sun sun(view);
     WorldTerrain terrain(view.scene(), *loader);
@@ -116,7 +116,7 @@ TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
 // The terrain reads its occlusion from the normal map's alpha: the same picture, to the last
 // bit, as the normal and occlusion maps read apart.
 TEST_F(TerrainGLTest, WorldTerrainPackedOcclusionDrawsTheSameAsSeparateMaps) {
-    RenderCanvas view;
+    SceneView view;
     RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
     Sun sun(view);
     WorldTerrain terrain(view.scene(), *loader);
@@ -144,7 +144,7 @@ TEST_F(TerrainGLTest, WorldTerrainPackedOcclusionDrawsTheSameAsSeparateMaps) {
 }
 
 TEST_F(TerrainGLTest, RegionTerrainRepeatsItsTileOncePerUnit) {
-    RenderCanvas view;
+    SceneView view;
     // Straight down on the centre, 16 pixels per unit.
     RTSCamera camera(view, {.position = glm::vec3(0, 50, 0), .rotation = glm::vec3(-1.5707964f, 0, 0), .zoom = 16});
     Sun sun(view);

@@ -2,7 +2,7 @@
 #include "ViewFixture.hpp"
 
 #include "engine/render/scene/Mesh.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/CloseUpControls.hpp"
@@ -25,7 +25,7 @@ protected:
         viewtest::resetGlobals();
         view.resize({1280, 720, 1});
     }
-    RenderCanvas view;
+    SceneView view;
 };
 
 // The close-up test scene: camera at (-73, 125, 73) with the default orientation, close-up controls.

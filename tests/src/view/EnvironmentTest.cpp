@@ -3,7 +3,7 @@
 
 #include "engine/core/Random.hpp"
 #include "src/clock/GameClock.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/environment/DayCycleSun.hpp"
 #include "src/view/environment/SimplexNoise.hpp"
@@ -78,7 +78,7 @@ TEST(EnvironmentSunTest, ShadowSquareShrinksWithZoom) {
 
 TEST(EnvironmentSunTest, UpdatesFromTheClockAndTheViewsZoomWithAHemisphereAbove) {
     viewtest::resetGlobals();
-    RenderCanvas view;
+    SceneView view;
     view.resize({1280, 720, 1});
     double time = 0;
     Sun sun(view, SunParams{.intensity = 1.4f, .gameTime = [&] { return time; }});
@@ -108,7 +108,7 @@ TEST(EnvironmentSunTest, UpdatesFromTheClockAndTheViewsZoomWithAHemisphereAbove)
 
 TEST(DayCycleSunTest, CirclesOncePerConfiguredDay) {
     viewtest::resetGlobals();
-    RenderCanvas view;
+    SceneView view;
     DayCycleSun sun(view, nullptr);
     struct Case { double tod; glm::vec3 position; float light, hemi; };
     const Case cases[] = {{0, {0, -100, 0}, 0.1f, 0.3f}, {21600, {-100, 0, 0}, 0.1f, 0.8f}, {43200, {0, 100, 0}, 1.0f, 1.3f},
@@ -147,7 +147,7 @@ TEST(SkyTest, DefaultSunDirectionAndSettings) {
     EXPECT_NEAR(d.y, 0.309, 1e-3);
     EXPECT_NEAR(d.z, -0.588, 1e-3);
     viewtest::resetGlobals();
-    RenderCanvas view;
+    SceneView view;
     {
         Sky sky(view);
         EXPECT_EQ(sky.material().turbidity, 10);

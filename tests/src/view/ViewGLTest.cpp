@@ -1,12 +1,13 @@
 // The view as a player sees it, drawn off-screen on the software renderer.
 #include "ViewFixture.hpp"
 
+#include "engine/core/Clock.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "engine/render/scene/Mesh.hpp"
 #include "src/clock/ClockUpdater.hpp"
 #include "src/clock/GameClock.hpp"
 #include "src/loading/CanvasLoading.hpp"
-#include "src/view/RenderCanvas.hpp"
+#include "src/view/SceneView.hpp"
 #include "src/view/TextureUploads.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
         viewtest::resetGlobals();
         context->resize(320, 240);
     }
-    render::Image frame(RenderCanvas& view, int w = 320, int h = 240) {
+    render::Image frame(SceneView& view, int w = 320, int h = 240) {
         context->bindScreen();
         glClearColorBlack();
         view.frame(1.0 / 60, {w, h, 1});
@@ -56,7 +57,7 @@ void ViewGLTest::glClearColorBlack() {
 TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
     for (bool smaa : {false, true}) {
         state::stores().settings.setSmaa(smaa);
-        RenderCanvas view;
+        SceneView view;
         CanvasLoading loading(view);
         const render::Image first = frame(view);
         EXPECT_GT(brightness(first, 160, 120), 3 * 120) << "a lit cube at the centre, smaa " << smaa;
@@ -77,12 +78,12 @@ TEST_F(ViewGLTest, LoadingSceneShowsALitWhiteCubeThatTurns) {
 // loading scene goes, the campaign's scene is drawn.
 TEST_F(ViewGLTest, LoadingSceneStandsInForTheViewsOwnScene) {
     state::stores().settings.setSmaa(false);
-    RenderCanvas bare;
+    SceneView bare;
     CanvasLoading bareLoading(bare);
     frame(bare);
     const render::Image alone = frame(bare);  // the cube turns a step a frame: two, as below
 
-    RenderCanvas view;
+    SceneView view;
     auto loading = std::make_unique<CanvasLoading>(view);
     frame(view);
     const std::uint32_t programs = view.renderer()->stats().programs;
@@ -106,7 +107,7 @@ TEST_F(ViewGLTest, LoadingSceneStandsInForTheViewsOwnScene) {
 
 TEST_F(ViewGLTest, NeverViewKeepsItsLastImage) {
     state::stores().settings.setSmaa(false);
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     const render::Image drawn = frame(view);
     view.setFrameloop(FrameLoop::Never);
@@ -133,7 +134,7 @@ TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
     state::stores().settings.setSmaa(false);
     state::stores().settings.setDebug(false);
     state::stores().settings.setRenderResolution(0.5);
-    RenderCanvas view;
+    SceneView view;
     auto floor = std::make_shared<render::Mesh>(render::makePlane(4000, 4000), std::make_shared<render::BasicMaterial>());
     view.scene().add(floor);  // faces the default camera at (0, 0, 5)
     const render::Image img = frame(view, 1920, 1080);
@@ -142,27 +143,67 @@ TEST_F(ViewGLTest, HalfResolutionDrawsFewerPixelsAndStillFillsTheWindow) {
         EXPECT_EQ(img.at(x, y, 0), 232) << x << "," << y;
 }
 
+TEST_F(ViewGLTest, SlowFramesDrawFewerPixelsThatStillFillTheWindowAndFittingOnesChangeNothing) {
+    if (!adaptiveResolutionAllowed(std::getenv("VELLORIAN_ADAPTIVE_RESOLUTION")))
+        GTEST_SKIP() << "adaptive resolution is turned off in this environment";
+    context->resize(640, 360);
+    state::stores().settings.setSmaa(false);
+    state::stores().settings.setDebug(false);
+    core::ManualClock clock;
+    // A display frame of `ms`, `busyMs` of it spent working, as the host times it at 60 Hz.
+    auto timed = [&](SceneView& view, double ms, double busyMs) {
+        context->bindScreen();
+        glClearColorBlack();
+        clock.advance(ms);
+        view.frame(core::FrameTiming{.deltaSeconds = ms / 1000, .busySeconds = busyMs / 1000,
+                                     .periodSeconds = 1.0 / 60, .startMs = clock.nowMs()},
+                   {640, 360, 1});
+        return context->read();
+    };
+    auto withFloor = [](SceneView& view) {
+        view.scene().add(std::make_shared<render::Mesh>(render::makePlane(4000, 4000),
+                                                        std::make_shared<render::BasicMaterial>()));
+    };
+    SceneView untimed, fitting, slow;
+    withFloor(untimed);
+    withFloor(fitting);
+    withFloor(slow);
+    const render::Image before = frame(untimed, 640, 360);
+    render::Image fit;
+    for (int i = 0; i < 60; ++i) fit = timed(fitting, 1000.0 / 60, 8);
+    EXPECT_EQ(fitting.resolutionScale(), 1.0);
+    EXPECT_EQ(fitting.bufferSize(), glm::ivec2(640, 360));
+    EXPECT_EQ(difference(before, fit), 0) << "frames that fit leave the picture as it was";
+
+    render::Image scaled;
+    for (int i = 0; i < 20; ++i) scaled = timed(slow, 90, 90);
+    EXPECT_EQ(slow.resolutionScale(), 0.5);
+    EXPECT_EQ(slow.bufferSize(), glm::ivec2(320, 180));
+    for (auto [x, y] : {std::pair{0, 0}, {639, 0}, {0, 359}, {639, 359}, {320, 180}})
+        EXPECT_EQ(scaled.at(x, y, 0), 232) << x << "," << y;
+}
+
 // Ten seconds in the menu at x768 must not reach the game clock: the stopped view's frames are not
 // handed to the first update after the restart.
 TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
     state::stores().settings.setSmaa(false);
     state::stores().time.setTimeMultiplier(768);
     GameClock::configurate(50400, 24, 60, 60, 1);
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     ClockUpdater clock;
     std::vector<double> deltas;
     auto tick = view.onUpdate([&](double dt) {
         deltas.push_back(dt);
-        clock.update(dt, view.frameloop() == FrameLoopMode::Never);
+        clock.update(dt, view.frameloop() == FrameLoop::Never);
     });
     const double frame = 1.0 / 60;
     for (int i = 0; i < 3; ++i) this->frame(view);
     const double before = GameClock::time();
-    view.setFrameloop(FrameLoopMode::Never);  // the menu is shown over the game
+    view.setFrameloop(FrameLoop::Never);  // the menu is shown over the game
     for (int i = 0; i < 600; ++i) this->frame(view);
     EXPECT_DOUBLE_EQ(GameClock::time(), before) << "nothing runs while stopped";
-    view.setFrameloop(FrameLoopMode::Always);
+    view.setFrameloop(FrameLoop::Always);
     deltas.clear();
     this->frame(view);
     ASSERT_EQ(deltas.size(), 1u);
@@ -173,7 +214,7 @@ TEST_F(ViewGLTest, ClockStandsStillAcrossAMenuVisit) {
 // A unit waiting for its textures stays not ready while the view sends them, frame by frame, one
 // texture after the other; the loading cube keeps drawing meanwhile.
 TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
-    RenderCanvas view;
+    SceneView view;
     CanvasLoading loading(view);
     std::vector<std::shared_ptr<render::Texture>> textures;
     TextureUploads uploads(view, [&] { return textures; });
@@ -203,7 +244,7 @@ TEST_F(ViewGLTest, TextureUploadsAreDoneOnlyOnceTheViewSentEveryTexture) {
 // What a unit can name before it is built goes up meanwhile; the unit is still not ready until
 // it is built and every texture it then lists is there.
 TEST_F(ViewGLTest, EarlyTexturesGoUpBeforeTheUnitIsBuilt) {
-    RenderCanvas view;
+    SceneView view;
     auto texture = [](int side) {
         render::TextureDesc d;
         d.width = d.height = side;

@@ -1,11 +1,11 @@
 #pragma once
 // A 3D view: owns a renderer with the program's fixed settings, holds a scene, runs the per-frame
-// updates of its units and delivers pointer events to the scene's nodes.
+// updates of its units, sizes its drawing buffer and hands pointer input to the scene's nodes.
 //
-//   RenderCanvas view;                      // no GL work until the first frame with a size
+//   SceneView view;                         // no GL work until the first frame with a size
 //   auto tick = view.onUpdate([](double dt) { ... });
 //   view.handleEvent(sdlEvent);             // for every SDL event while the view is shown
-//   view.frame(dt, {width, height, ratio}); // once per display frame, GL context current,
+//   view.frame(timing, {width, height, ratio}); // once per display frame, GL context current,
 //                                           // drawing into the framebuffer bound now
 //
 // Frame loop: "always" redraws every frame; "demand" only after invalidate(); "never" draws
@@ -13,29 +13,35 @@
 // the seconds since the previous redraw: controls first, then the others in registration order.
 // Frames of a "never" view do not count: after a restart the first delta is that frame's own.
 // The drawing buffer is the view's size times the settings store's `renderResolution` times the
-// pixel ratio (clamped to 1..2), stretched over the whole view.
+// pixel ratio (clamped to 1..2), stretched over the whole view. A view that redraws every frame
+// and keeps missing the display period draws at a lower share of `renderResolution` until its
+// frames fit again (see AdaptiveResolution); its performance record bounds that share.
 #include "engine/core/CallbackList.hpp"
-#include "engine/core/Lifetime.hpp"
+#include "engine/core/FrameTiming.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/passes/PostChain.hpp"
 #include "engine/render/passes/ViewImage.hpp"
+#include "engine/render/picking/PointerDispatch.hpp"
 #include "engine/render/scene/Camera.hpp"
 #include "engine/render/scene/Scene.hpp"
+#include "src/view/AdaptiveResolution.hpp"
+#include "src/view/CameraStack.hpp"
 #include "src/view/FrameLoop.hpp"
+#include "src/view/StandInStack.hpp"
 
 #include <SDL2/SDL_events.h>
 #include <glm/vec2.hpp>
 
 #include <functional>
 #include <memory>
-#include <string_view>
 
 namespace game {
 
-struct RenderCanvasParams {
+struct SceneViewParams {
     FrameLoop frameloop = FrameLoop::Always;
     bool hidden = false;
+    PerformanceRecord performance;
 };
 
 struct ViewSize {
@@ -45,12 +51,12 @@ struct ViewSize {
 
 enum class UpdateOrder { Controls, Normal };
 
-class RenderCanvas {
+class SceneView {
 public:
-    explicit RenderCanvas(const RenderCanvasParams& params = {});
-    ~RenderCanvas();
-    RenderCanvas(const RenderCanvas&) = delete;
-    RenderCanvas& operator=(const RenderCanvas&) = delete;
+    explicit SceneView(const SceneViewParams& params = {});
+    ~SceneView();
+    SceneView(const SceneView&) = delete;
+    SceneView& operator=(const SceneView&) = delete;
 
     void setFrameloop(FrameLoop mode);
     FrameLoop frameloop() const { return frameloop_; }
@@ -61,15 +67,17 @@ public:
     // Draws `scene` instead of the view's own scene, and picks in it, until the handle goes away
     // (the loading scene stands in while a campaign's scene loads: nothing of the campaign, its
     // lights included, shows or reaches the stand-in's meshes meanwhile). The latest one wins.
-    [[nodiscard]] core::Connection standIn(std::shared_ptr<render::Scene> scene);
+    [[nodiscard]] core::Connection standIn(std::shared_ptr<render::Scene> scene) { return standIns_.push(std::move(scene)); }
     // The camera the view draws through and picks with: the most recent default camera still set,
     // else the view's own perspective camera.
-    render::Camera& camera() const;
-    std::shared_ptr<render::Camera> cameraPtr() const;
+    render::Camera& camera() const { return cameras_.current(); }
+    std::shared_ptr<render::Camera> cameraPtr() const { return cameras_.currentPtr(); }
     // Makes `camera` the default until the returned handle goes away.
-    [[nodiscard]] core::Connection setDefaultCamera(std::shared_ptr<render::Camera> camera);
+    [[nodiscard]] core::Connection setDefaultCamera(std::shared_ptr<render::Camera> camera) {
+        return cameras_.push(std::move(camera));
+    }
     // Fires after the default camera changed (controls follow it).
-    core::Signal<>& cameraChanged() { return cameraChanged_; }
+    core::Signal<>& cameraChanged() { return cameras_.changed(); }
 
     [[nodiscard]] core::Connection onUpdate(std::function<void(double)> update, UpdateOrder order = UpdateOrder::Normal);
     // Asks for a redraw (moves a "demand" view).
@@ -84,6 +92,8 @@ public:
 
     // Runs the frame loop: updates and redraws as the mode says, then shows the view's image.
     void frame(double deltaSeconds, const ViewSize& size);
+    // The same for a frame of the display, whose timing also lets the view adapt its scale.
+    void frame(const core::FrameTiming& timing, const ViewSize& size);
     // Follows a new size of the view's box (frame() does this itself). Needs no GL context.
     void resize(const ViewSize& size);
     // The per-frame updates of one redraw, without drawing (logic tests and tools).
@@ -93,6 +103,8 @@ public:
     glm::ivec2 size() const { return {size_.width, size_.height}; }
     glm::ivec2 bufferSize() const { return buffer_; }
     float pixelRatio() const { return pixelRatio_; }
+    // The share of `renderResolution` the view draws at now (1 unless its frames ran long).
+    double resolutionScale() const { return adaptive_.scale(); }
     // Null until the first frame with a size.
     render::Renderer* renderer() const { return renderer_.get(); }
     // A chain that takes over drawing (SMAA), or null to draw directly. Not owned.
@@ -101,32 +113,26 @@ public:
     // How many times the scene was drawn.
     std::uint64_t redraws() const { return redraws_; }
 
-    // The drawing-buffer size for a view of `size` at `resolution` (exposed for tests).
-    static glm::ivec2 bufferSizeFor(const ViewSize& size, double resolution);
     // Pointer position (logical pixels of the view) in normalised device coordinates.
     glm::vec2 toNdc(float x, float y) const;
 
 private:
-    struct CameraEntry {
-        std::uint64_t id;
-        std::shared_ptr<render::Camera> camera;
-    };
     void runUpdates(double dt);
-    render::Scene& drawnScene() { return standIns_.empty() ? *scene_ : *standIns_.back().second; }
+    render::Scene& drawnScene() {
+        render::Scene* standIn = standIns_.top();
+        return standIn ? *standIn : *scene_;
+    }
     void draw();
     void renderInto(int width, int height);
     void resizeBuffer();
-    void deliverPointer(const SDL_Event& event);
 
     FrameLoop frameloop_;
     bool hidden_;
     std::shared_ptr<render::Scene> scene_;
-    std::shared_ptr<render::PerspectiveCamera> ownCamera_;
-    std::vector<CameraEntry> cameras_;
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<render::Scene>>> standIns_;
+    CameraStack cameras_;
+    StandInStack standIns_;
     // Orbit controls run before every other update, each list in the order of creation.
     core::CallbackList<double> controlUpdates_, updates_;
-    std::uint64_t nextId_ = 1;
     bool invalidated_ = true;
     double sinceRedraw_ = 0;
     std::uint64_t redraws_ = 0;
@@ -134,14 +140,13 @@ private:
     glm::ivec2 buffer_{0, 0};
     float pixelRatio_ = 1;
     double resolution_ = 1;
+    AdaptiveResolution adaptive_;
     std::unique_ptr<render::Renderer> renderer_;
     std::unique_ptr<render::ViewImage> image_;
     render::PostChain* chain_ = nullptr;
-    core::Signal<> cameraChanged_;
     core::Signal<const SDL_Event&> surfaceEvents_, windowEvents_;
     core::Connection resolutionWatch_;
-    std::vector<std::weak_ptr<render::Node>> pressed_;
-    core::Lifetime lifetime_;  // for camera handles that outlive the view
+    render::PointerDispatch pointer_;
 };
 
 } // namespace game
