@@ -3,7 +3,8 @@
 // - one frame of region "dev" with a crowd of living, walking NPCs: the simulation's due ticks,
 //   the walking, the visibility tests and the drawing, SMAA off and on, and its passes;
 // - the simulation at x768 while the region is drawn without pause: the ticks it keeps per second;
-// - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on.
+// - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on, and
+//   its passes with the lights per chunk, on every chunk and hidden.
 // The crowd is held alive by an action of zero strength for every need and desire (no stat
 // drifts, so nobody starves, even at x768); the NPCs still decide and walk to the workshops.
 // Run: build/bench/campaign/bench_campaign
@@ -223,6 +224,44 @@ BENCHMARK(BM_WorldMapFrame)
     ->ArgsProduct({{6}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Hides every point light of the view's scene (the dwellings' lamps): the same frame without them.
+void hidePointLights(game::RenderCanvas& view) {
+    view.scene().traverse([](render::Node& n) {
+        if (n.kind() == render::NodeKind::PointLight) n.visible = false;
+    });
+}
+
+// The world map's passes (each ended by a wait for the GL) at `renderResolution` scale/100, with
+// the dwellings' point lights given to each chunk they reach (lights:2, as the game draws), to
+// every chunk (lights:1, as it drew before the lists) and without point lights (lights:0).
+void BM_WorldMapPasses(benchmark::State& state) {
+    Crowd crowd(6, "", state.range(0) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("the world map did not load");
+        return;
+    }
+    state::stores().settings.setRenderResolution(double(state.range(2)) / 100);
+    if (state.range(1) == 0) hidePointLights(crowd.view);
+    crowd.warmUp();
+    crowd.view.renderer()->settings().pointLightLists = state.range(1) == 2;
+    crowd.frame();
+    render::FrameProfile profile;
+    crowd.view.renderer()->settings().profile = &profile;
+    for (auto _ : state) crowd.frame();
+    crowd.view.renderer()->settings().profile = nullptr;
+    bench_support::reportPasses(state, profile);
+    report(state, crowd);
+    state.counters["pointLitParts"] = double(crowd.view.renderer()->stats().pointLitParts);
+    state.counters["chunksDrawn"] = double(crowd.view.renderer()->stats().chunksDrawn);
+}
+BENCHMARK(BM_WorldMapPasses)
+    ->ArgNames({"smaa", "lights", "scale"})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}, {100}})
+    ->Args({1, 2, 50})
+    ->Args({1, 0, 50})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace
