@@ -31,20 +31,20 @@ struct DrawItem {
     float depth;
 };
 
-// How a part of a mesh is drawn: the frame's point lights that reach it, and whether it does its
-// shadow lookups.
-struct PartKey {
-    gl::PointLightMask lights = 0;
-    bool lookups = false;
-    bool operator==(const PartKey&) const = default;
-    bool operator<(const PartKey& o) const { return lights != o.lights ? lights < o.lights : lookups < o.lookups; }
-};
-
 } // namespace
 
 // The frame's draw: collects meshes and lights, runs the shadow pass, sorts, culls and draws with
 // the material programs, reading GPU copies from the resource cache.
 struct Renderer::Impl {
+    // How a part of a mesh is drawn: the frame's point lights that reach it, and whether it does
+    // its shadow lookups.
+    struct PartKey {
+        gl::PointLightMask lights = 0;
+        bool lookups = false;
+        bool operator==(const PartKey&) const = default;
+        bool operator<(const PartKey& o) const { return lights != o.lights ? lights < o.lights : lookups < o.lookups; }
+    };
+
     RendererDesc desc;
     RenderStats stats;
     gl::GpuResources resources{desc};

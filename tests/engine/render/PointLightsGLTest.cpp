@@ -128,7 +128,9 @@ TEST_F(PointLightsGLTest, EachChunkIsLitOnlyByTheLightsThatReachIt) {
         fading->intensity = c.decay > 0 ? 0.25f : 0.002f;
         fading->decay = c.decay;
         scene.add(fading);
-        if (c.decay > 0) EXPECT_NEAR(gl::pointLightReach(*fading), 8, 0.01) << "sqrt(0.25 / (1 / 256))";
+        if (c.decay > 0) {
+            EXPECT_NEAR(gl::pointLightReach(*fading), 8, 0.01) << "sqrt(0.25 / (1 / 256))";
+        }
         OrthographicCamera cam({-32, 32, 32, -32, 0.1f, 100, 1});
         cam.position = {0, 0, 10};
 
@@ -149,12 +151,17 @@ TEST_F(PointLightsGLTest, EachChunkIsLitOnlyByTheLightsThatReachIt) {
         EXPECT_GT(listed.chunksDrawn, 16u) << c.name;
         EXPECT_EQ(everywhere.pointLitParts, everywhere.chunksDrawn) << c.name;
         EXPECT_GT(listed.pointLitParts, 0u) << c.name;
-        if (c.someUnlit) EXPECT_LT(listed.pointLitParts * 2, listed.chunksDrawn) << c.name << ": most chunks lie out of reach";
-        else EXPECT_EQ(listed.pointLitParts, listed.chunksDrawn) << c.name;
+        if (c.someUnlit) {
+            EXPECT_LT(listed.pointLitParts * 2, listed.chunksDrawn) << c.name << ": most chunks lie out of reach";
+        } else {
+            EXPECT_EQ(listed.pointLitParts, listed.chunksDrawn) << c.name;
+        }
         // The lamps show: under each the plane is brighter than far from both (rows run down the
         // screen: world y = 32 - row).
         EXPECT_GT(byChunk.at(32 - 18, 32 + 16, 0), byChunk.at(32, 32, 0) + 30) << c.name;
-        if (c.decay > 0) EXPECT_GT(byChunk.at(32 + 18, 32 - 12, 0), byChunk.at(32, 32, 0) + 10) << c.name;
+        if (c.decay > 0) {
+            EXPECT_GT(byChunk.at(32 + 18, 32 - 12, 0), byChunk.at(32, 32, 0) + 10) << c.name;
+        }
     }
 }
 

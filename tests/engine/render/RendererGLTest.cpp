@@ -893,8 +893,6 @@ private:
 
 void TintFamily::setUniforms(const Material& mat, UniformSetter& u) const { u.set("tint", static_cast<const TintMaterial&>(mat).tint); }
 
-} // namespace
-
 // A custom material is drawn with its family's program and uniforms; one whose shader does not
 // compile shows in flat magenta with its family named in the log, once, and costs nothing else.
 TEST_F(RendererGLTest, CustomMaterialDrawsWithItsOwnFamily) {
@@ -928,6 +926,8 @@ TEST_F(RendererGLTest, CustomMaterialDrawsWithItsOwnFamily) {
     EXPECT_EQ(log.count("broken-family"), 1u);
     EXPECT_EQ(log.count("missingTint"), 1u);
 }
+
+} // namespace
 
 // A buffer the GL cannot make (wider than any texture) is logged, and a post chain that needs it
 // draws the scene straight onto the screen instead.
