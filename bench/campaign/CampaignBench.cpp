@@ -3,7 +3,8 @@
 // - one frame of region "dev" with a crowd of living, walking NPCs: the simulation's due ticks,
 //   the walking, the visibility tests and the drawing, SMAA off and on, and its passes;
 // - the simulation at x768 while the region is drawn without pause: the ticks it keeps per second;
-// - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on.
+// - one frame of the world map with its dwellings' lights and the two flags, SMAA off and on, and
+//   its passes with the lights per chunk, on every chunk and hidden.
 // The crowd is held alive by an action of zero strength for every need and desire (no stat
 // drifts, so nobody starves, even at x768); the NPCs still decide and walk to the workshops.
 // Run: build/bench/campaign/bench_campaign
@@ -25,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
+#include <string>
 #include <cmath>
 #include <thread>
 
@@ -208,21 +211,123 @@ BENCHMARK(BM_RegionDevSimulationAtX768)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// Hides every point light of the view's scene (the dwellings' lamps): the same frame without them.
+void hidePointLights(game::RenderCanvas& view) {
+    view.scene().traverse([](render::Node& n) {
+        if (n.kind() == render::NodeKind::PointLight) n.visible = false;
+    });
+}
+
+// The dwellings' point lights given to each chunk they reach (lights:2, as the game draws), to
+// every chunk (lights:1, as it drew before the lists) and hidden (lights:0).
 void BM_WorldMapFrame(benchmark::State& state) {
-    Crowd crowd(int(state.range(0)), "", state.range(1) != 0, 1);
+    Crowd crowd(6, "", state.range(0) != 0, 1);
     if (!crowd.campaign->ready()) {
         state.SkipWithError("the world map did not load");
         return;
     }
+    if (state.range(1) == 0) hidePointLights(crowd.view);
     crowd.warmUp();
+    crowd.view.renderer()->settings().pointLightLists = state.range(1) == 2;
+    crowd.frame();
     for (auto _ : state) crowd.frame();
     report(state, crowd);
+    state.counters["pointLitParts"] = double(crowd.view.renderer()->stats().pointLitParts);
 }
 BENCHMARK(BM_WorldMapFrame)
-    ->ArgNames({"npcs", "smaa"})
-    ->ArgsProduct({{6}, {0, 1}})
+    ->ArgNames({"smaa", "lights"})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same world map frame drawn three ways in turn, frame after frame, in one loop: the lamps on
+// the chunks they reach (as the game draws), on every chunk (as it drew before), and hidden. Other
+// work on the machine then weighs on the three alike, so the ratios hold where the plain times of
+// separate runs do not. Counters: milliseconds a frame (wall and CPU of all threads) of each way,
+// and the ratios lists/none, everywhere/none and everywhere/lists.
+void BM_WorldMapLightsInTurn(benchmark::State& state) {
+    Crowd crowd(6, "", state.range(0) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("the world map did not load");
+        return;
+    }
+    auto& settings = crowd.view.renderer()->settings();
+    enum Way { Lists, Everywhere, None, Ways };
+    // The lamps are looked up each time: a dwelling may rebuild its appearance, lamp included.
+    auto set = [&](int way) {
+        settings.pointLightLists = way == Lists;
+        crowd.view.scene().traverse([&](render::Node& n) {
+            if (n.kind() == render::NodeKind::PointLight) n.visible = way != None;
+        });
+    };
+    for (int way = 0; way < Ways; ++way) {  // each way's programs built before the timing
+        set(way);
+        crowd.warmUp();
+    }
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
+    double wall[Ways] = {}, cpu[Ways] = {};
+    std::uint32_t lit[Ways] = {};
+    for (auto _ : state) {
+        for (int way = 0; way < Ways; ++way) {
+            set(way);
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = cpuNow();
+            crowd.frame();
+            cpu[way] += cpuNow() - cpuStart;
+            wall[way] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            lit[way] = crowd.view.renderer()->stats().pointLitParts;
+        }
+    }
+    set(Lists);
+    const double n = double(state.iterations());
+    const char* names[Ways] = {"lists", "everywhere", "none"};
+    for (int way = 0; way < Ways; ++way) {
+        state.counters[std::string(names[way]) + "_ms"] = 1000 * wall[way] / n;
+        state.counters[std::string(names[way]) + "_cpu_ms"] = 1000 * cpu[way] / n;
+        state.counters[std::string(names[way]) + "_litParts"] = double(lit[way]);
+    }
+    state.counters["lists_over_none"] = wall[Lists] / wall[None];
+    state.counters["everywhere_over_none"] = wall[Everywhere] / wall[None];
+    state.counters["everywhere_over_lists"] = wall[Everywhere] / wall[Lists];
+    state.counters["lists_over_none_cpu"] = cpu[Lists] / cpu[None];
+    state.counters["everywhere_over_lists_cpu"] = cpu[Everywhere] / cpu[Lists];
+}
+BENCHMARK(BM_WorldMapLightsInTurn)->ArgName("smaa")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The world map's passes (each ended by a wait for the GL) at `renderResolution` scale/100, with
+// the dwellings' point lights given to each chunk they reach (lights:2, as the game draws), to
+// every chunk (lights:1, as it drew before the lists) and without point lights (lights:0).
+void BM_WorldMapPasses(benchmark::State& state) {
+    Crowd crowd(6, "", state.range(0) != 0, 1);
+    if (!crowd.campaign->ready()) {
+        state.SkipWithError("the world map did not load");
+        return;
+    }
+    state::stores().settings.setRenderResolution(double(state.range(2)) / 100);
+    if (state.range(1) == 0) hidePointLights(crowd.view);
+    crowd.warmUp();
+    crowd.view.renderer()->settings().pointLightLists = state.range(1) == 2;
+    crowd.frame();
+    render::FrameProfile profile;
+    crowd.view.renderer()->settings().profile = &profile;
+    for (auto _ : state) crowd.frame();
+    crowd.view.renderer()->settings().profile = nullptr;
+    bench_support::reportPasses(state, profile);
+    report(state, crowd);
+    state.counters["pointLitParts"] = double(crowd.view.renderer()->stats().pointLitParts);
+    state.counters["chunksDrawn"] = double(crowd.view.renderer()->stats().chunksDrawn);
+}
+BENCHMARK(BM_WorldMapPasses)
+    ->ArgNames({"smaa", "lights", "scale"})
+    ->ArgsProduct({{0, 1}, {1, 2, 0}, {100}})
+    ->Args({1, 2, 50})
+    ->Args({1, 0, 50})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

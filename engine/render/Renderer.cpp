@@ -36,6 +36,15 @@ struct DrawItem {
 // The frame's draw: collects meshes and lights, runs the shadow pass, sorts, culls and draws with
 // the material programs, reading GPU copies from the resource cache.
 struct Renderer::Impl {
+    // How a part of a mesh is drawn: the frame's point lights that reach it, and whether it does
+    // its shadow lookups.
+    struct PartKey {
+        gl::PointLightMask lights = 0;
+        bool lookups = false;
+        bool operator==(const PartKey&) const = default;
+        bool operator<(const PartKey& o) const { return lights != o.lights ? lights < o.lights : lookups < o.lookups; }
+    };
+
     RendererDesc desc;
     RenderStats stats;
     gl::GpuResources resources{desc};
@@ -44,6 +53,7 @@ struct Renderer::Impl {
     gl::MaterialPrograms programs;
     gl::VertexArray emptyVao;
     std::uint64_t frame = 0;
+    std::vector<PartKey> partKeys;  // per chunk of the mesh being drawn, kept to spare allocations
 
     void collect(Scene& scene, std::vector<Mesh*>& meshes, FrameLights& lights) {
         std::vector<DirectionalLight*> shadowed, plain;
@@ -91,28 +101,58 @@ struct Renderer::Impl {
         return r.clampedTo(w, h);
     }
 
-    void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, const Frustum& frustum) {
+    void draw(Mesh& mesh, Camera& camera, const FrameLights& lights, const gl::PointLightReach& reach, const glm::mat4& view,
+              bool screen, const Frustum& frustum) {
         const gl::GeometryGpu& gpu = resources.geometry(mesh.geometry);
         const GLenum mode = mesh.geometry->topology == Topology::Lines ? GL_LINES : GL_TRIANGLES;
         const Frustum* cull = mesh.frustumCulled ? &frustum : nullptr;
-        const bool lookups = mesh.receiveShadow && gl::ShadowPass::underCasters(mesh.localBox(), mesh.worldMatrix(), lights);
+        const glm::mat4& world = mesh.worldMatrix();
+        const bool lookups = mesh.receiveShadow && gl::ShadowPass::underCasters(mesh.localBox(), world, lights);
         stats.shadowReceivers += lookups ? 1 : 0;
+        // Only the standard material is lit; the others take no light list at all.
+        const bool lit = mesh.material->kind() == MaterialKind::Standard && reach.all() != 0;
+        const gl::PointLightMask meshLights = !lit ? 0 : desc.pointLightLists ? reach.reaching(mesh.localBox(), world) : reach.all();
         if (const InstancedMesh* copies = mesh.instanced()) {
-            useProgram(mesh, camera, lights, view, screen, lookups, true);
+            useProgram(mesh, camera, withPointLights(lights, reach, meshLights), view, screen, lookups, true);
+            stats.pointLitParts += meshLights != 0 ? 1 : 0;
             gl::drawInstances(gpu, instanceBuffers.instances(*copies), mode, stats);
             return;
         }
-        if (lookups && cull && !gpu.chunks.empty()) {
-            // Big receivers by chunk: only the chunks under casters pay for the lookups.
-            auto under = [&](const gl::Chunk& c) { return gl::ShadowPass::underCasters(c.box, mesh.worldMatrix(), lights); };
-            useProgram(mesh, camera, lights, view, screen, false);
-            gl::drawGeometry(gpu, mode, mesh.worldMatrix(), cull, stats, [&](const gl::Chunk& c) { return !under(c); });
-            useProgram(mesh, camera, lights, view, screen, true);
-            gl::drawGeometry(gpu, mode, mesh.worldMatrix(), cull, stats, under);
+        const bool byChunk = cull && !gpu.chunks.empty() && (lookups || (meshLights != 0 && desc.pointLightLists));
+        if (!byChunk) {
+            useProgram(mesh, camera, withPointLights(lights, reach, meshLights), view, screen, lookups);
+            const std::uint32_t before = stats.chunksDrawn;
+            gl::drawGeometry(gpu, mode, world, cull, stats);
+            if (meshLights != 0) stats.pointLitParts += gpu.chunks.empty() || !cull ? 1 : stats.chunksDrawn - before;
             return;
         }
-        useProgram(mesh, camera, lights, view, screen, lookups);
-        gl::drawGeometry(gpu, mode, mesh.worldMatrix(), cull, stats);
+        // Big meshes by chunk: only the chunks under casters pay for the shadow lookups, and only
+        // those in a light's reach for that light. Chunks of one kind are drawn together.
+        partKeys.resize(gpu.chunks.size());
+        std::vector<PartKey> kinds;
+        for (std::size_t i = 0; i < gpu.chunks.size(); ++i) {
+            const gl::Chunk& c = gpu.chunks[i];
+            PartKey k;
+            k.lookups = lookups && gl::ShadowPass::underCasters(c.box, world, lights);
+            k.lights = meshLights != 0 && desc.pointLightLists ? reach.reaching(c.box, world) & meshLights : meshLights;
+            partKeys[i] = k;
+            if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+        }
+        std::sort(kinds.begin(), kinds.end());
+        const gl::Chunk* first = gpu.chunks.data();
+        for (const PartKey& k : kinds) {
+            useProgram(mesh, camera, withPointLights(lights, reach, k.lights), view, screen, k.lookups);
+            const std::uint32_t before = stats.chunksDrawn;
+            gl::drawGeometry(gpu, mode, world, cull, stats, [&](const gl::Chunk& c) { return partKeys[std::size_t(&c - first)] == k; });
+            if (k.lights != 0) stats.pointLitParts += stats.chunksDrawn - before;
+        }
+    }
+
+    // The frame's lights with only the point lights of `mask`.
+    static FrameLights withPointLights(const FrameLights& lights, const gl::PointLightReach& reach, gl::PointLightMask mask) {
+        FrameLights out = lights;
+        out.point = reach.pick(mask);
+        return out;
     }
 
     void useProgram(Mesh& mesh, Camera& camera, const FrameLights& lights, const glm::mat4& view, bool screen, bool lookups,
@@ -213,8 +253,9 @@ struct Renderer::Impl {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glDisable(GL_SCISSOR_TEST);
         }
-        for (auto& d : opaque) draw(*d.mesh, camera, lights, view, screen, frustum);
-        for (auto& d : transparent) draw(*d.mesh, camera, lights, view, screen, frustum);
+        const gl::PointLightReach reach(lights.point);
+        for (auto& d : opaque) draw(*d.mesh, camera, lights, reach, view, screen, frustum);
+        for (auto& d : transparent) draw(*d.mesh, camera, lights, reach, view, screen, frustum);
         profileEnd(desc.profile, FramePass::Scene);
         glBindVertexArray(0);
         glDisable(GL_BLEND);

@@ -28,6 +28,10 @@ struct RendererDesc {
     // (the first level of an 8192 x 8192 texture reads all 64 M texels). Textures of shared
     // pixels bigger than this go to the upload thread instead, when there is one.
     std::size_t uploadTexelsPerFrame = std::size_t(1) << 21;
+    // Each drawn chunk (or small mesh) gets only the point lights whose reach meets it, and one
+    // that none reaches draws with the variant without point lights (see gl/PointLightChoice.hpp).
+    // Off: every lit mesh gets all the frame's point lights (for comparisons).
+    bool pointLightLists = true;
     // Benchmarks attach one to time each pass (it makes frames slower: never in the game).
     FrameProfile* profile = nullptr;
 };
@@ -46,6 +50,8 @@ struct RenderStats {
     // Point lights in the scene; at most a fixed number of them (those lighting the middle of the
     // view most) light the frame, so any number shares one shader program.
     std::uint32_t pointLights = 0;
+    // Chunks (and unchunked meshes) drawn with point lights; the rest of those drawn had none in reach.
+    std::uint32_t pointLitParts = 0;
     std::uint32_t programs = 0;  // material programs built so far
     // The pixels of the target that the meshes drawn can cover (their bounding boxes on screen);
     // the rest holds the clear colour. The whole target when that cannot be bounded.

@@ -1,8 +1,6 @@
 #include "engine/render/gl/MaterialPrograms.hpp"
 
 #include "engine/render/gl/PointLightChoice.hpp"
-#include "engine/render/text/TextMaterial.hpp"
-#include "engine/render/text/TextShaders.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 #include <spdlog/spdlog.h>
@@ -83,6 +81,7 @@ std::size_t ProgramKeyHash::operator()(const ProgramKey& k) const {
     for (bool f : flags) bits = (bits << 1) | std::size_t(f);
     combine(h, bits);
     combine(h, k.hooks);
+    combine(h, std::hash<const void*>()(k.family));
     return h;
 }
 
@@ -132,8 +131,8 @@ Program& MaterialPrograms::select(const Material& mat, const FrameLights& lights
         key.kind = MaterialKind::Basic;
         key.vertexColors = static_cast<const LineMaterial&>(mat).vertexColors;
         break;
-    case MaterialKind::Sky:
-    case MaterialKind::Text: break;
+    case MaterialKind::Custom: key.family = mat.programFamily(); break;
+    case MaterialKind::Sky: break;
     }
     auto it = programs_.find(key);
     if (it != programs_.end()) return it->second ? *it->second : fallback();
@@ -149,17 +148,27 @@ Program& MaterialPrograms::build(const ProgramKey& key, const Material& mat, con
         break;
     }
     case MaterialKind::Sky: p = std::make_unique<Program>(skyVertex(), skyFragment(out)); break;
-    case MaterialKind::Text: p = std::make_unique<Program>(textVertex(), textFragment(out)); break;
+    case MaterialKind::Custom:
+        // A custom kind without its family is the material's own fault: drawn as a failed program.
+        if (key.family)
+            p = std::make_unique<Program>(key.family->vertexSource(), key.family->fragmentSource(out.toneMapping, out.srgb));
+        else
+            spdlog::error("A custom material names no program family");
+        break;
     case MaterialKind::Basic:
     case MaterialKind::Line:
         p = std::make_unique<Program>(basicVertex(key.instancing, key.vertexColors),
                                       basicFragment(key.map, key.vertexColors || key.instancing, out));
         break;
     }
-    if (!p->valid()) {
-        const std::string& label = mat.kind() == MaterialKind::Standard ? static_cast<const StandardMaterial&>(mat).hooks.key : "";
+    if (!p || !p->valid()) {
+        std::string label;
+        if (mat.kind() == MaterialKind::Standard && !static_cast<const StandardMaterial&>(mat).hooks.key.empty())
+            label = " with hooks " + static_cast<const StandardMaterial&>(mat).hooks.key;
+        else if (key.family)
+            label = std::string(" of family ") + key.family->name();
         // The compiler's message was logged by the program itself, just before this line.
-        spdlog::error("Material program{}{} not built; its meshes are drawn in flat magenta", label.empty() ? "" : " with hooks ", label);
+        spdlog::error("Material program{} not built; its meshes are drawn in flat magenta", label);
         p.reset();  // remembered as failed: the same key is not compiled again every frame
     }
     auto& slot = programs_[key];
@@ -274,14 +283,12 @@ void MaterialPrograms::setMaterialUniforms(Program& p, const Material& mat, GpuR
     case MaterialKind::Line:
         glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(static_cast<const LineMaterial&>(mat).color));
         break;
-    case MaterialKind::Text: {
-        const auto& t = static_cast<const TextMaterial&>(mat);
-        glUniform3fv(p.location("diffuse"), 1, glm::value_ptr(t.color));
-        glUniform1f(p.location("spread"), t.spread);
-        if (t.atlas) gpu.bindTexture(0, t.atlas);
-        glUniform1i(p.location("atlas"), 0);
+    case MaterialKind::Custom:
+        if (const ProgramFamily* family = mat.programFamily()) {
+            ProgramUniforms u(p, [&gpu](int un, const std::shared_ptr<Texture>& t) { gpu.bindTexture(un, t); }, 0);
+            family->setUniforms(mat, u);
+        }
         break;
-    }
     }
 }
 

@@ -25,6 +25,7 @@ struct ProgramKey {
     bool flatShading = false, doubleSided = false, backSide = false, vertexColors = false;
     bool instancing = false;
     std::size_t hooks = 0;
+    const ProgramFamily* family = nullptr;  // custom materials only
 
     bool operator==(const ProgramKey&) const = default;
 };

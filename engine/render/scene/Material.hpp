@@ -15,8 +15,10 @@ namespace render {
 
 enum class Side { Front, Back, Double };
 
-// What the renderer draws a material with: each kind has its own shader family.
-enum class MaterialKind { Standard, Basic, Line, Sky, Text };
+// What the renderer draws a material with: each kind has its own shader family. A `Custom`
+// material brings its family with it (Material::programFamily), so a material defined outside the
+// renderer (text, for one) needs nothing of the renderer's own code.
+enum class MaterialKind { Standard, Basic, Line, Sky, Custom };
 
 // Lets a material's shader set its own uniforms at each draw.
 class UniformSetter {
@@ -31,10 +33,31 @@ public:
     virtual void texture(const char* name, const std::shared_ptr<Texture>& t) = 0;
 };
 
+class Material;
+
+// The shaders of a `Custom` material and the uniforms it sets at a draw. The renderer builds one
+// program per family (by the family object's address, so a family is a long-lived object, usually a
+// function-local static) and output variant, sets "opacity" and the camera and model matrices
+// itself, then lets the family set the rest.
+class ProgramFamily {
+public:
+    virtual ~ProgramFamily() = default;
+    // Names the family in logs.
+    virtual const char* name() const = 0;
+    virtual std::string vertexSource() const = 0;
+    // `toneMapping`, `srgb`: whether the fragment shader applies the ACES filmic curve and the sRGB
+    // encoding to its output, as the renderer's own families do for the target being drawn.
+    virtual std::string fragmentSource(bool toneMapping, bool srgb) const = 0;
+    // `mat` is the drawn material (of the kind that returned this family).
+    virtual void setUniforms(const Material& mat, UniformSetter& uniforms) const = 0;
+};
+
 class Material {
 public:
     virtual ~Material() = default;
     virtual MaterialKind kind() const = 0;
+    // The family of a `Custom` material; never null for one, null for the renderer's own kinds.
+    virtual const ProgramFamily* programFamily() const { return nullptr; }
     Side side = Side::Front;
     bool transparent = false;
     float opacity = 1;

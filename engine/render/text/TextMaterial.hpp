@@ -15,7 +15,8 @@ public:
         transparent = true;
         depthWrite = false;
     }
-    MaterialKind kind() const override { return MaterialKind::Text; }
+    MaterialKind kind() const override { return MaterialKind::Custom; }
+    const ProgramFamily* programFamily() const override;
     glm::vec3 color{1.0f};  // linear
     // Texels of the atlas hold the distance to the nearest outline, 0.5 on it, rising inwards, and
     // reaching 0 and 1 at `spread` texels outside and inside.

@@ -856,6 +856,79 @@ TEST_F(RendererGLTest, HookThatDoesNotCompileDrawsTheFallbackAndLogsTheCompiler)
     EXPECT_LT(fixed.at(16, 32, 2), 10) << "red, no longer magenta";
 }
 
+namespace {
+
+// A material the renderer does not know: its shaders and uniforms come from its family.
+class TintFamily final : public ProgramFamily {
+public:
+    explicit TintFamily(bool compiles) : compiles_(compiles) {}
+    const char* name() const override { return compiles_ ? "tint" : "broken-family"; }
+    std::string vertexSource() const override {
+        return "#version 330 core\nin vec3 position;\nuniform mat4 modelMatrix, viewMatrix, projectionMatrix;\n"
+               "void main() { gl_Position = projectionMatrix * viewMatrix * modelMatrix * vec4(position, 1.0); }\n";
+    }
+    std::string fragmentSource(bool toneMapping, bool srgb) const override {
+        std::string s = "#version 330 core\nout vec4 fragColor;\nuniform vec3 tint;\nuniform float opacity;\n";
+        s += compiles_ ? "void main() { vec3 c = tint;\n" : "void main() { vec3 c = missingTint;\n";
+        if (toneMapping) s += "c = c * 0.5;\n";  // a stand-in curve: the test draws without it
+        if (srgb) s += "c = pow(c, vec3(1.0 / 2.2));\n";
+        return s + "fragColor = vec4(c, opacity); }\n";
+    }
+    void setUniforms(const Material& mat, UniformSetter& u) const override;
+
+private:
+    bool compiles_;
+};
+
+class TintMaterial final : public Material {
+public:
+    explicit TintMaterial(const TintFamily& family) : family_(family) { toneMapped = false; }
+    MaterialKind kind() const override { return MaterialKind::Custom; }
+    const ProgramFamily* programFamily() const override { return &family_; }
+    glm::vec3 tint{0.0f};
+
+private:
+    const TintFamily& family_;
+};
+
+void TintFamily::setUniforms(const Material& mat, UniformSetter& u) const { u.set("tint", static_cast<const TintMaterial&>(mat).tint); }
+
+// A custom material is drawn with its family's program and uniforms; one whose shader does not
+// compile shows in flat magenta with its family named in the log, once, and costs nothing else.
+TEST_F(RendererGLTest, CustomMaterialDrawsWithItsOwnFamily) {
+    core::LogCapture log;
+    static const TintFamily good(true), broken(false);
+    Renderer renderer;
+    Scene scene;
+    auto green = std::make_shared<TintMaterial>(good);
+    green->tint = {0, 1, 0};
+    auto left = std::make_shared<Mesh>(makePlane(32, 64), green);
+    left->position.x = -16;
+    scene.add(left);
+    auto red = std::make_shared<TintMaterial>(good);
+    red->tint = {1, 0, 0};
+    auto right = std::make_shared<Mesh>(makePlane(32, 64), red);
+    right->position.x = 16;
+    scene.add(right);
+    auto cam = frontCamera(64, 64);
+    Image img = draw(scene, *cam, renderer);
+    EXPECT_TRUE((img.at(16, 32, 0) < 5 && img.at(16, 32, 1) > 250)) << "green from the first material's uniform";
+    EXPECT_TRUE((img.at(48, 32, 0) > 250 && img.at(48, 32, 1) < 5)) << "red from the second's, same program";
+
+    right->material = std::make_shared<TintMaterial>(broken);
+    for (int frame = 0; frame < 2; ++frame) {
+        img = draw(scene, *cam, renderer);
+        EXPECT_EQ(img.at(48, 32, 0), 255);
+        EXPECT_EQ(img.at(48, 32, 1), 0);
+        EXPECT_EQ(img.at(48, 32, 2), 255);
+        EXPECT_GT(img.at(16, 32, 1), 250) << "the good family is unaffected";
+    }
+    EXPECT_EQ(log.count("broken-family"), 1u);
+    EXPECT_EQ(log.count("missingTint"), 1u);
+}
+
+} // namespace
+
 // A buffer the GL cannot make (wider than any texture) is logged, and a post chain that needs it
 // draws the scene straight onto the screen instead.
 TEST_F(RendererGLTest, PostChainWithoutItsBuffersDrawsTheSceneDirectly) {
