@@ -130,7 +130,13 @@ fs::path ProgramInstaller::incomingFolder() const {
     return folder_.parent_path() / (folder_.filename().string() + ".incoming");
 }
 
-std::optional<std::string> ProgramInstaller::install(const fs::path& archive, const InstallLimits& limits) {
+void ProgramInstaller::writeManifest(const fs::path& folder, const std::vector<std::string>& files) {
+    std::ofstream out(folder / kManifestName);
+    for (const auto& f : files) out << f << '\n';
+}
+
+std::optional<std::string> ProgramInstaller::install(const fs::path& archive, const InstallLimits& limits,
+                                                     const std::string&) {
     const fs::path incoming = incomingFolder();
     std::error_code ec;
     fs::remove_all(incoming, ec);  // what a failed earlier attempt left

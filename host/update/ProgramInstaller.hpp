@@ -12,16 +12,19 @@
 // Unpacking is defensive: entries with absolute paths, "..", backslashes or drive letters, symbolic
 // links and device files are refused, and sizes are counted as the bytes are written, not as the
 // archive claims them.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace host {
 
 struct InstallLimits {
     std::uint64_t maxTotalBytes = 2ull << 30;  // unpacked, all entries together
     std::uint64_t maxEntries = 100'000;
+    std::chrono::milliseconds versionCheckTimeout{20'000};
 };
 
 class ProgramInstaller {
@@ -29,7 +32,11 @@ public:
     ProgramInstaller(std::filesystem::path programFolder, std::string executableName);
 
     // Nothing on success, else why the install was refused or failed.
-    std::optional<std::string> install(const std::filesystem::path& archive, const InstallLimits& limits = {});
+    std::optional<std::string> install(const std::filesystem::path& archive, const InstallLimits& limits = {},
+                                       const std::string& expectedVersion = {});
+    std::optional<std::string> checkFolder() const { return std::nullopt; }
+    static constexpr const char* kManifestName = "installed-files.txt";
+    static void writeManifest(const std::filesystem::path& folder, const std::vector<std::string>& files);
 
     // Called once the program has started: the copy kept by an earlier update is no longer needed.
     void removePreviousCopy() const;

@@ -35,6 +35,8 @@ class UpdateDialogs {
 public:
     virtual ~UpdateDialogs() = default;
     virtual bool ask(const std::string& title, const std::string& text) = 0;
+    // The player said yes, but the system's package manager looks after this copy of the game.
+    virtual void tellToUsePackageManager() = 0;
     virtual void restart(const std::filesystem::path& executable) = 0;
 };
 

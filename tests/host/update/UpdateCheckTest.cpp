@@ -41,7 +41,9 @@ struct ScriptedDialogs final : host::UpdateDialogs {
         answers.pop_front();
         return a;
     }
+    void tellToUsePackageManager() override { ++packageManagerNotices; }
     void restart(const fs::path& executable) override { restarts.push_back(executable); }
+    int packageManagerNotices = 0;
 };
 
 class UpdateCheckTest : public ::testing::Test {
