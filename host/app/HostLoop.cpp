@@ -13,8 +13,10 @@
 #include "host/app/AppConfig.hpp"
 #include "host/app/CloseWatch.hpp"
 #include "host/app/HostServices.hpp"
+#include "host/app/MainThreadDialogs.hpp"
 #include "host/update/BackgroundUpdateCheck.hpp"
 #include "src/main/GameRoot.hpp"
+#include "state/Language.hpp"
 #include "state/Stores.hpp"
 
 #include <algorithm>
@@ -65,27 +67,7 @@ platform::WindowDesc windowDesc() {
     };
 }
 
-// The update check asks the player over the game's window from its own thread; a restart is done by
-// the game thread, which starts the new program and then ends this one as "exit" would.
-class HostUpdateDialogs final : public UpdateDialogs {
-public:
-    HostUpdateDialogs(core::EventLoop& loop, SDL_Window* window) : loop_(loop), window_(window) {}
-    bool ask(const std::string& title, const std::string& text) override {
-        return platform::askYesNo(window_, title, text);
-    }
-    void restart(const std::filesystem::path& executable) override {
-        loop_.post([this, executable] {
-            std::string error;
-            if (platform::launchProgram(executable, error)) loop_.quit(0);
-            else spdlog::error("Could not restart {}: {}", executable.string(), error);
-        });
-    }
-private:
-    core::EventLoop& loop_;
-    SDL_Window* window_;
-};
-
-UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
+UpdateCheckSettings updateSettings(const std::filesystem::path& program) {
     const auto& u = kAppConfig.updater;
     UpdateCheckSettings s;
     s.productName = std::string(kAppConfig.productName);
@@ -93,8 +75,10 @@ UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
     s.host = u.active ? std::string(u.host) : std::string();
     s.endpointPath = std::string(u.endpointPath);
     s.publicKey = std::string(u.publicKey);
-    s.programFolder = programFolder;
+    s.programFolder = program.parent_path();
     s.executableName = std::string(u.programFile);
+    // The Debian package's files are dpkg's to change, never the game's.
+    s.packageManaged = platform::installedByPackageManager(program, std::string(u.packageName));
     return s;
 }
 
@@ -156,8 +140,18 @@ int runApplication() {
         SDL_PushEvent(&e);
     });
 
-    HostUpdateDialogs updateDialogs(loop, window.sdl());
-    BackgroundUpdateCheck updateCheck(updateSettings(executableFolder()), updateDialogs);
+    // The check runs on its own thread; its questions are shown by this one, which owns the window.
+    MainThreadDialogs updateDialogs(
+        loop, std::string(kAppConfig.productName),
+        {.askYesNo = [&window](const std::string& title, const std::string& text) {
+             return platform::askYesNo(window.sdl(), title, text);
+         },
+         .inform = [&window](const std::string& title, const std::string& text) {
+             platform::inform(window.sdl(), title, text);
+         },
+         .launch = platform::launchProgram,
+         .packageManagerNotice = [] { return std::string(state::currentLanguage().updates.packageManager); }});
+    BackgroundUpdateCheck updateCheck(updateSettings(executableFolder() / kAppConfig.updater.programFile), updateDialogs);
 
     [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
     std::unique_ptr<game::GameRoot> root;

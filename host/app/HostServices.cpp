@@ -1,5 +1,7 @@
 #include "host/app/HostServices.hpp"
 
+#include "engine/platform/ProgramFiles.hpp"
+
 #include <SDL2/SDL.h>
 #include <fstream>
 #include <iterator>
@@ -89,6 +91,9 @@ void HostServices::readFileLimited(const std::string& path, std::uint64_t maxByt
 }
 
 fs::path executableFolder() {
+    // Links resolved: started through the launcher <prefix>/bin/vellorian, this is still the program
+    // folder under <prefix>/lib/vellorian, beside which the packages lie.
+    if (const fs::path program = platform::runningExecutable(); !program.empty()) return program.parent_path();
     char* base = SDL_GetBasePath();
     if (!base) return fs::current_path();
     fs::path folder(base);  // ends with a separator

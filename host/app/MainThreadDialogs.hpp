@@ -33,7 +33,7 @@ public:
     void restart(const std::filesystem::path& executable) override;
 
     // The loop will not turn again: every waiting question and every later one is answered "no".
-    void close();
+    void close() override;
 
 private:
     core::EventLoop& loop_;

@@ -106,17 +106,18 @@ TEST_F(ProgramInstallerTest, AFolderThatIsNotWhollyTheGamesIsLeftAlone) {
         const char* name;
         std::function<void()> arrange;
         std::string reason;
+        const char* kept;  // the foreign entry, still there afterwards
     };
     const Case cases[] = {
         {"a foreign file", [&] { std::ofstream(folder_ / "other-program") << "not the game's"; },
-         "holds files the game did not install: other-program"},
+         "holds files the game did not install: other-program", "other-program"},
         {"a foreign file in a subfolder",
          [&] { fs::create_directories(folder_ / "lib"); std::ofstream(folder_ / "lib" / "x.so") << "x"; },
-         "holds files the game did not install: lib/x.so"},
+         "holds files the game did not install: lib/", "lib/x.so"},
         {"a foreign link", [&] { fs::create_symlink("/etc/passwd", folder_ / "passwd"); },
-         "holds files the game did not install: passwd"},
+         "holds files the game did not install: passwd", "passwd"},
         {"no manifest", [&] { fs::remove(folder_ / host::ProgramInstaller::kManifestName); },
-         "has no list of installed files"},
+         "has no list of installed files", "vellorian"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -126,9 +127,8 @@ TEST_F(ProgramInstallerTest, AFolderThatIsNotWhollyTheGamesIsLeftAlone) {
         ASSERT_TRUE(error) << c.name;
         EXPECT_NE(error->find(c.reason), std::string::npos) << c.name << ": " << *error;
         expectOldProgramUntouched();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(folder_ / c.kept))) << c.name;
     }
-    // What the foreign files were is still there.
-    EXPECT_TRUE(fs::exists(fs::symlink_status(folder_ / "passwd")));
 }
 
 // Root writes every folder, so there the attempt runs in a child process as the user "nobody";

@@ -128,7 +128,7 @@ TEST(ReleaseAnswerTest, AHugeOrNestedDateIsRefusedWithoutCrashing) {
     const Case cases[] = {
         {"64 KiB", "\"" + longDigits + "\"", "1111"},
         {"1 MiB", "\"2026-12-01T10:00:00" + std::string(1 << 20, '0') + "Z\"", "2026-12-01T10:00:00000"},
-        {"64 KiB of fraction", "\"2026-12-01T10:00:00." + std::string(64 << 10, '5') + "Z\"", "2026-12-01T10:00:00.555"},
+        {"64 KiB of fraction, no zone", "\"2026-12-01T10:00:00." + std::string(64 << 10, '5') + "\"", "2026-12-01T10:00:00.555"},
         {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']'), "["},
         {"a number", "20261201", "20261201"},
     };
