@@ -67,11 +67,21 @@ platform::WindowDesc windowDesc() {
     };
 }
 
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+// Only the update's end-to-end test builds this seam in (the target vellorian_update_probe, never
+// installed): it points the check at a local server with a throw-away key and authority, and lets
+// the "new version" it installs report itself as such. The game itself reads no such variables.
+std::string testSetting(const char* name, std::string fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+#endif
+
 UpdateCheckSettings updateSettings(const std::filesystem::path& program) {
     const auto& u = kAppConfig.updater;
     UpdateCheckSettings s;
     s.productName = std::string(kAppConfig.productName);
-    s.target = {std::string(kAppConfig.versionText), std::string(u.target), std::string(u.arch)};
+    s.target = {programVersion(), std::string(u.target), std::string(u.arch)};
     s.host = u.active ? std::string(u.host) : std::string();
     s.endpointPath = std::string(u.endpointPath);
     s.publicKey = std::string(u.publicKey);
@@ -79,6 +89,11 @@ UpdateCheckSettings updateSettings(const std::filesystem::path& program) {
     s.executableName = std::string(u.programFile);
     // The Debian package's files are dpkg's to change, never the game's.
     s.packageManaged = platform::installedByPackageManager(program, std::string(u.packageName));
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+    s.host = testSetting("VELLORIAN_TEST_UPDATE_HOST", s.host);
+    s.publicKey = testSetting("VELLORIAN_TEST_UPDATE_KEY", s.publicKey);
+    s.caFile = testSetting("VELLORIAN_TEST_UPDATE_CA", s.caFile);
+#endif
     return s;
 }
 
@@ -105,6 +120,14 @@ bool isCloseRequest(const SDL_Event& e) {
 
 } // namespace
 
+std::string programVersion() {
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+    return testSetting("VELLORIAN_TEST_VERSION", std::string(kAppConfig.versionText));
+#else
+    return std::string(kAppConfig.versionText);
+#endif
+}
+
 int runApplication() {
     core::SteadyClock clock;
     core::EventLoop loop(clock);
@@ -116,6 +139,7 @@ int runApplication() {
     // Per-user data: the log file and the key-value store (the settings record) live there.
     const std::filesystem::path dataFolder = platform::userDataFolder(std::string(kAppConfig.identifier));
     if (!dataFolder.empty()) core::openLogFile(dataFolder / "vellorian.log");
+    spdlog::info("{} {} started from {}", kAppConfig.productName, programVersion(), executableFolder().string());
     platform::FileKeyValueStore storage(dataFolder);
     if (!storage.available()) spdlog::warn("No per-user storage folder; settings are kept for this run only");
     state::stores().settings.attachStorage(&storage);

@@ -49,9 +49,8 @@ int main(int argc, char** argv) {
     // "--version" is how an update checks that a new program starts before it replaces this one,
     // and how a player or a package script asks which version is installed: nothing else is made.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        const auto& c = host::kAppConfig;
-        std::printf("%.*s %.*s\n", static_cast<int>(c.productName.size()), c.productName.data(),
-                    static_cast<int>(c.versionText.size()), c.versionText.data());
+        const auto& name = host::kAppConfig.productName;
+        std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), host::programVersion().c_str());
         return 0;
     }
     restartWithHugePages(argv);
