@@ -144,7 +144,7 @@ int runApplication() {
     if (!storage.available()) spdlog::warn("No per-user storage folder; settings are kept for this run only");
     state::stores().settings.attachStorage(&storage);
 
-    HostServices services(loop, executableFolder());
+    HostServices services(loop, executableFolder(), dataFolder);
 #ifdef VELLORIAN_HAS_ASSET_TABLE
     const AssetTable& assetTable = AssetTable::instance();
 #else
