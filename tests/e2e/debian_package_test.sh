@@ -48,7 +48,7 @@ desktop-file-validate "$desktop" || e2e_fail "desktop-file-validate refuses the 
 appstreamcli validate --no-net --pedantic "$metainfo" >"$E2E_TMP/appstream.log" 2>&1 ||
   { cat "$E2E_TMP/appstream.log" >&2; e2e_fail "appstreamcli refuses the metadata"; }
 grep -qx "Icon=$APP" "$desktop" || e2e_fail "the desktop entry names another icon"
-grep -qx "Exec=vellorian" "$desktop" || e2e_fail "the desktop entry starts another program"
+grep -qx "Exec=/usr/games/vellorian" "$desktop" || e2e_fail "the desktop entry starts $(grep ^Exec= "$desktop")"
 grep -q "<launchable type=\"desktop-id\">$APP.desktop</launchable>" "$metainfo" || e2e_fail "the metadata names another desktop entry"
 grep -q "<release version=\"$version\"" "$metainfo" || e2e_fail "the metadata does not name version $version"
 [ "$(file -b --mime-type "$icon")" = image/svg+xml ] || e2e_fail "the icon is $(file -b --mime-type "$icon")"

@@ -26,6 +26,8 @@ for f in share/applications/com.vellorian.vellorian.desktop share/icons/hicolor/
   [ -f "$PREFIX/$f" ] || e2e_fail "no $f"
 done
 desktop-file-validate "$PREFIX/share/applications/com.vellorian.vellorian.desktop" || e2e_fail "the desktop entry is refused"
+grep -qx "Exec=$PREFIX/bin/vellorian" "$PREFIX/share/applications/com.vellorian.vellorian.desktop" ||
+  e2e_fail "the desktop entry does not start the launcher: $(grep ^Exec= "$PREFIX/share/applications/com.vellorian.vellorian.desktop")"
 appstreamcli validate --no-net --pedantic "$PREFIX/share/metainfo/com.vellorian.vellorian.metainfo.xml" >/dev/null ||
   e2e_fail "the AppStream metadata is refused"
 
