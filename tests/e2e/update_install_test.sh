@@ -101,12 +101,17 @@ wait_title() {
   done
   e2e_fail "no window titled \"$title\" after ${timeout}s"
 }
-# Answers an SDL question box with its default button (Return is "Yes").
+# Answers an SDL question box with its default button (Return is "Yes"), again while the box stays
+# (a key pressed before the window manager gave it the focus goes elsewhere).
 answer_yes() {
-  local id
+  local id deadline=$((SECONDS + 30))
   id=$(wait_title "$1" "$2")
-  xdotool windowactivate --sync "$id" 2>/dev/null || true
-  xdotool key Return
+  while xwininfo -id "$id" >/dev/null 2>&1; do
+    e2e_before $deadline || e2e_fail "the box \"$1\" did not take the answer"
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    xdotool key Return
+    for _ in $(seq 10); do xwininfo -id "$id" >/dev/null 2>&1 || return 0; sleep 0.2; done
+  done
 }
 # The restarted game inherits the old one's output, so both write to $GAME_LOG (the log file in the
 # data folder is buffered and each start begins it anew).
