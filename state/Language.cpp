@@ -19,6 +19,9 @@ constexpr LanguageTable kEnglish{
       "Image-based antialiasing technique to remove jaggies."}},
     kTodNames,
     {"Loading, please wait..."},
+    // updates
+    {"Vellorian was installed by your system's package manager, so the game does not update itself. "
+     "Please update it with your package manager (for example: sudo apt update && sudo apt upgrade)."},
 };
 
 // Note the two apostrophes: U+2019 in "d’unités" and "l’image", U+0027 in "l'échelle".
@@ -33,6 +36,10 @@ constexpr LanguageTable kFrench{
       "Technique de lissage des contours basée sur l\u2019image pour éliminer les crénelures."}},
     kTodNames,
     {"Chargement, veuillez patienter..."},
+    // updates
+    {"Vellorian a été installé par le gestionnaire de paquets de votre système : le jeu ne se met donc pas "
+     "à jour lui-même. Veuillez le mettre à jour avec votre gestionnaire de paquets (par exemple : "
+     "sudo apt update && sudo apt upgrade)."},
 };
 
 } // namespace

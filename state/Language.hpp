@@ -29,6 +29,11 @@ struct LanguageTable {
     struct Loaders {
         std::string_view loading;
     } loaders;
+    // The host's update check: what a yes to the update offer says when the system's package manager
+    // installed the game (nothing is downloaded then).
+    struct Updates {
+        std::string_view packageManager;
+    } updates;
 };
 
 const LanguageTable& englishTable();

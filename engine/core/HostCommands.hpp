@@ -15,9 +15,12 @@ public:
 
     // Ends the process with `exitCode` (after the current callback returns).
     virtual void exit(int exitCode) = 0;
-    // Joins `path` to the base directory named by `directory` (17: the resource directory) without
-    // checking that the file exists.
+    // Joins `path` to the base directory named by `directory` (17: the resource directory, 22: the
+    // player's data folder) without checking that the file exists.
     static constexpr int kResourceDirectory = 17;
+    // The player's own data folder (the settings live there), for what a player adds to an
+    // installation that is not theirs to write.
+    static constexpr int kUserDataDirectory = 22;
     virtual void resolvePath(const std::string& path, int directory, std::function<void(std::string)> onResult,
                              OnError onError) = 0;
     // Reads a whole file inside the read scope.

@@ -21,4 +21,9 @@ bool askYesNo(SDL_Window* parent, const std::string& title, const std::string& t
     return chosen == kYes;
 }
 
+void inform(SDL_Window* parent, const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), parent) != 0)
+        spdlog::warn("Could not show the notice \"{}\": {}", title, SDL_GetError());
+}
+
 } // namespace platform

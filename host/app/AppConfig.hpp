@@ -66,6 +66,8 @@ struct UpdaterConfig {
     std::string_view arch = "x86_64";
 #endif
     std::string_view windowsInstallMode = "passive";
+    // The name of the Debian package that installs the game: its files are the package manager's.
+    std::string_view packageName = "vellorian";
 };
 
 struct AppConfig {

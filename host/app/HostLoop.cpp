@@ -13,8 +13,10 @@
 #include "host/app/AppConfig.hpp"
 #include "host/app/CloseWatch.hpp"
 #include "host/app/HostServices.hpp"
+#include "host/app/MainThreadDialogs.hpp"
 #include "host/update/BackgroundUpdateCheck.hpp"
 #include "src/main/GameRoot.hpp"
+#include "state/Language.hpp"
 #include "state/Stores.hpp"
 
 #include <algorithm>
@@ -65,36 +67,33 @@ platform::WindowDesc windowDesc() {
     };
 }
 
-// The update check asks the player over the game's window from its own thread; a restart is done by
-// the game thread, which starts the new program and then ends this one as "exit" would.
-class HostUpdateDialogs final : public UpdateDialogs {
-public:
-    HostUpdateDialogs(core::EventLoop& loop, SDL_Window* window) : loop_(loop), window_(window) {}
-    bool ask(const std::string& title, const std::string& text) override {
-        return platform::askYesNo(window_, title, text);
-    }
-    void restart(const std::filesystem::path& executable) override {
-        loop_.post([this, executable] {
-            std::string error;
-            if (platform::launchProgram(executable, error)) loop_.quit(0);
-            else spdlog::error("Could not restart {}: {}", executable.string(), error);
-        });
-    }
-private:
-    core::EventLoop& loop_;
-    SDL_Window* window_;
-};
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+// Only the update's end-to-end test builds this seam in (the target vellorian_update_probe, never
+// installed): it points the check at a local server with a throw-away key and authority, and lets
+// the "new version" it installs report itself as such. The game itself reads no such variables.
+std::string testSetting(const char* name, std::string fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+#endif
 
-UpdateCheckSettings updateSettings(const std::filesystem::path& programFolder) {
+UpdateCheckSettings updateSettings(const std::filesystem::path& program) {
     const auto& u = kAppConfig.updater;
     UpdateCheckSettings s;
     s.productName = std::string(kAppConfig.productName);
-    s.target = {std::string(kAppConfig.versionText), std::string(u.target), std::string(u.arch)};
+    s.target = {programVersion(), std::string(u.target), std::string(u.arch)};
     s.host = u.active ? std::string(u.host) : std::string();
     s.endpointPath = std::string(u.endpointPath);
     s.publicKey = std::string(u.publicKey);
-    s.programFolder = programFolder;
+    s.programFolder = program.parent_path();
     s.executableName = std::string(u.programFile);
+    // The Debian package's files are dpkg's to change, never the game's.
+    s.packageManaged = platform::installedByPackageManager(program, std::string(u.packageName));
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+    s.host = testSetting("VELLORIAN_TEST_UPDATE_HOST", s.host);
+    s.publicKey = testSetting("VELLORIAN_TEST_UPDATE_KEY", s.publicKey);
+    s.caFile = testSetting("VELLORIAN_TEST_UPDATE_CA", s.caFile);
+#endif
     return s;
 }
 
@@ -121,6 +120,14 @@ bool isCloseRequest(const SDL_Event& e) {
 
 } // namespace
 
+std::string programVersion() {
+#ifdef VELLORIAN_UPDATE_TEST_SEAM
+    return testSetting("VELLORIAN_TEST_VERSION", std::string(kAppConfig.versionText));
+#else
+    return std::string(kAppConfig.versionText);
+#endif
+}
+
 int runApplication() {
     core::SteadyClock clock;
     core::EventLoop loop(clock);
@@ -132,11 +139,12 @@ int runApplication() {
     // Per-user data: the log file and the key-value store (the settings record) live there.
     const std::filesystem::path dataFolder = platform::userDataFolder(std::string(kAppConfig.identifier));
     if (!dataFolder.empty()) core::openLogFile(dataFolder / "vellorian.log");
+    spdlog::info("{} {} started from {}", kAppConfig.productName, programVersion(), executableFolder().string());
     platform::FileKeyValueStore storage(dataFolder);
     if (!storage.available()) spdlog::warn("No per-user storage folder; settings are kept for this run only");
     state::stores().settings.attachStorage(&storage);
 
-    HostServices services(loop, executableFolder());
+    HostServices services(loop, executableFolder(), dataFolder);
 #ifdef VELLORIAN_HAS_ASSET_TABLE
     const AssetTable& assetTable = AssetTable::instance();
 #else
@@ -156,8 +164,18 @@ int runApplication() {
         SDL_PushEvent(&e);
     });
 
-    HostUpdateDialogs updateDialogs(loop, window.sdl());
-    BackgroundUpdateCheck updateCheck(updateSettings(executableFolder()), updateDialogs);
+    // The check runs on its own thread; its questions are shown by this one, which owns the window.
+    MainThreadDialogs updateDialogs(
+        loop, std::string(kAppConfig.productName),
+        {.askYesNo = [&window](const std::string& title, const std::string& text) {
+             return platform::askYesNo(window.sdl(), title, text);
+         },
+         .inform = [&window](const std::string& title, const std::string& text) {
+             platform::inform(window.sdl(), title, text);
+         },
+         .launch = platform::launchProgram,
+         .packageManagerNotice = [] { return std::string(state::currentLanguage().updates.packageManager); }});
+    BackgroundUpdateCheck updateCheck(updateSettings(executableFolder() / kAppConfig.updater.programFile), updateDialogs);
 
     [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
     std::unique_ptr<game::GameRoot> root;

@@ -1,5 +1,7 @@
 #include "host/app/HostServices.hpp"
 
+#include "engine/platform/ProgramFiles.hpp"
+
 #include <SDL2/SDL.h>
 #include <fstream>
 #include <iterator>
@@ -47,24 +49,33 @@ std::variant<std::vector<std::uint8_t>, std::string> readInScope(const std::vect
 
 } // namespace
 
-HostServices::HostServices(core::EventLoop& loop, fs::path resourceDir) : loop_(loop), resourceDir_(std::move(resourceDir)) {}
+HostServices::HostServices(core::EventLoop& loop, fs::path resourceDir, fs::path userDataDir)
+    : loop_(loop), resourceDir_(std::move(resourceDir)), userDataDir_(std::move(userDataDir)) {}
 
 void HostServices::exit(int exitCode) { loop_.quit(exitCode); }
 
 void HostServices::resolvePath(const std::string& path, int directory, std::function<void(std::string)> onResult,
                                OnError onError) {
-    if (directory != kResourceDirectory) {
+    const fs::path* base = directory == kResourceDirectory ? &resourceDir_
+                           : directory == kUserDataDirectory ? &userDataDir_ : nullptr;
+    if (!base) {
         loop_.post([onError, directory] { onError("unknown base directory code " + std::to_string(directory)); });
         return;
     }
+    if (base->empty()) {
+        loop_.post([onError] { onError("there is no per-user data folder"); });
+        return;
+    }
     // A plain join: the file need not exist, and readFile checks the scope later.
-    loop_.post([onResult, joined = (resourceDir_ / path).string()] { onResult(joined); });
+    loop_.post([onResult, joined = (*base / path).string()] { onResult(joined); });
 }
 
 std::vector<fs::path> HostServices::readScope() const {
     std::vector<fs::path> scope;
     std::error_code ec;
-    for (const auto& folder : {resourceDir_, resourceDir_.parent_path() / "packages"}) {
+    std::vector<fs::path> folders{resourceDir_, resourceDir_.parent_path() / "packages"};
+    if (!userDataDir_.empty()) folders.push_back(userDataDir_ / "packages");
+    for (const auto& folder : folders) {
         auto canonical = fs::canonical(folder, ec);
         if (!ec) scope.push_back(canonical);
     }
@@ -89,6 +100,9 @@ void HostServices::readFileLimited(const std::string& path, std::uint64_t maxByt
 }
 
 fs::path executableFolder() {
+    // Links resolved: started through the launcher <prefix>/bin/vellorian, this is still the program
+    // folder under <prefix>/lib/vellorian, beside which the packages lie.
+    if (const fs::path program = platform::runningExecutable(); !program.empty()) return program.parent_path();
     char* base = SDL_GetBasePath();
     if (!base) return fs::current_path();
     fs::path folder(base);  // ends with a separator

@@ -3,8 +3,9 @@
 // arrives at a later turn, never inside the request.
 //
 // readFile admits only regular files that lie, after ".." and symbolic links are resolved, below the
-// resource directory (the executable's folder) or below the `packages` folder beside it, the one other
-// folder the game reads. Anything else answers through the error callback with the reason.
+// resource directory (the executable's folder), below the `packages` folder beside it, or below the
+// `packages` folder in the player's data folder (where a player puts packages when the game's own
+// folder is not theirs to write). Anything else answers through the error callback with the reason.
 //
 // Files are read on a worker thread of their own (a package can be large, and the game thread must
 // keep drawing); the answer still arrives on the event loop. Destroying the services waits for a
@@ -19,7 +20,8 @@ namespace host {
 
 class HostServices final : public core::HostCommands {
 public:
-    HostServices(core::EventLoop& loop, std::filesystem::path resourceDir);
+    // `userDataDir` empty: there is no per-user data folder, and nothing is read from one.
+    HostServices(core::EventLoop& loop, std::filesystem::path resourceDir, std::filesystem::path userDataDir = {});
 
     void exit(int exitCode) override;
     void resolvePath(const std::string& path, int directory, std::function<void(std::string)> onResult,
@@ -39,6 +41,7 @@ public:
 private:
     core::EventLoop& loop_;
     std::filesystem::path resourceDir_;
+    std::filesystem::path userDataDir_;
     assets::WorkerPool reader_{1};  // last: its thread stops before the members above go away
 };
 

@@ -18,6 +18,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -44,7 +45,14 @@ void restartWithHugePages(char** argv) {
 
 } // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    // "--version" is how an update checks that a new program starts before it replaces this one,
+    // and how a player or a package script asks which version is installed: nothing else is made.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        const auto& name = host::kAppConfig.productName;
+        std::printf("%.*s %s\n", static_cast<int>(name.size()), name.data(), host::programVersion().c_str());
+        return 0;
+    }
     restartWithHugePages(argv);
     // SPDLOG_LEVEL=debug shows the debug log, such as which frame handed which input event to the
     // interface; only the level is read of the environment (and, above, whether the pages are set).

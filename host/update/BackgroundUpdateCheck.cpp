@@ -22,6 +22,7 @@ BackgroundUpdateCheck::BackgroundUpdateCheck(UpdateCheckSettings settings, Updat
 
 BackgroundUpdateCheck::~BackgroundUpdateCheck() {
     cancel_ = true;
+    dialogs_.close();  // a question waiting for a loop that no longer turns
     if (thread_.joinable()) thread_.join();
 }
 

@@ -5,7 +5,10 @@
 #include <spdlog/spdlog.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
+#include <stdexcept>
 #include <memory>
 #include <vector>
 
@@ -82,7 +85,8 @@ std::optional<std::string> extractFile(zip_t* zip, zip_uint64_t index, const fs:
     return std::nullopt;
 }
 
-std::optional<std::string> unpack(const fs::path& archive, const fs::path& into, const InstallLimits& limits) {
+std::optional<std::string> unpack(const fs::path& archive, const fs::path& into, const InstallLimits& limits,
+                                  std::vector<std::string>& files) {
     int code = 0;
     ZipArchive zip(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code), &zip_discard);
     if (!zip) {
@@ -100,7 +104,8 @@ std::optional<std::string> unpack(const fs::path& archive, const fs::path& into,
         const char* raw = zip_get_name(zip.get(), index, ZIP_FL_ENC_RAW);
         const std::string name = raw ? raw : "";
         const auto relative = safeRelativePath(name);
-        if (!relative) return "unsafe entry name \"" + name + "\"";
+        // The list of installed files is the installer's own: a package cannot bring one.
+        if (!relative || *relative == ProgramInstaller::kManifestName) return "unsafe entry name \"" + name + "\"";
         const EntryKind kind = entryKind(zip.get(), index, name);
         if (kind.refused) return "entry \"" + name + "\" is neither a file nor a folder";
         const fs::path target = into / *relative;
@@ -110,7 +115,32 @@ std::optional<std::string> unpack(const fs::path& archive, const fs::path& into,
         }
         if (fs::exists(fs::symlink_status(target))) return "entry \"" + name + "\" appears twice";
         if (auto error = extractFile(zip.get(), index, target, kind.executable, budget)) return error;
+        files.push_back(relative->generic_string());
     }
+    return std::nullopt;
+}
+
+// The manifest's names, one a line; nothing when there is no manifest.
+std::optional<std::set<std::string>> readManifest(const fs::path& folder) {
+    std::ifstream in(folder / ProgramInstaller::kManifestName);
+    if (!in) return std::nullopt;
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() != '#') names.insert(line);
+    return names;
+}
+
+// What the program answers to "--version" must end with the version it was signed as.
+std::optional<std::string> checkVersion(const fs::path& program, const std::string& expected,
+                                        std::chrono::milliseconds timeout) {
+    std::string error;
+    const auto output = platform::runForOutput(program, {"--version"}, timeout, error);
+    if (!output) return "the new program failed its version check: " + error;
+    std::string line = output->substr(0, output->find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!expected.empty() && !line.ends_with(" " + expected))
+        return "the new program failed its version check: it answered \"" + line.substr(0, 100) + "\", not version " +
+               expected;
     return std::nullopt;
 }
 
@@ -130,7 +160,59 @@ fs::path ProgramInstaller::incomingFolder() const {
     return folder_.parent_path() / (folder_.filename().string() + ".incoming");
 }
 
-std::optional<std::string> ProgramInstaller::install(const fs::path& archive, const InstallLimits& limits) {
+void ProgramInstaller::writeManifest(const fs::path& folder, const std::vector<std::string>& files) {
+    std::ofstream out(folder / kManifestName, std::ios::trunc);
+    out << "# Installed by Vellorian: an update replaces this folder only while it holds nothing else.\n";
+    for (const auto& f : files) out << f << '\n';
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + (folder / kManifestName).string());
+}
+
+std::optional<std::string> ProgramInstaller::checkFolder() const {
+    std::error_code ec;
+    const std::string name = folder_.string();
+    if (!fs::is_directory(fs::symlink_status(folder_, ec))) return "the program folder " + name + " is not a folder";
+    const auto manifest = readManifest(folder_);
+    if (!manifest)
+        return "the program folder " + name + " has no list of installed files (" + kManifestName +
+               "): only a folder laid out by the game's installer is updated";
+    // Folders are the game's when they lead to a listed file; every other entry must be listed.
+    std::set<std::string> folders;
+    for (const auto& file : *manifest)
+        for (auto slash = file.find('/'); slash != std::string::npos; slash = file.find('/', slash + 1))
+            folders.insert(file.substr(0, slash));
+    std::vector<std::string> foreign;
+    auto walk = fs::recursive_directory_iterator(folder_, ec);
+    if (ec) return "cannot read the program folder " + name + ": " + ec.message();
+    for (auto it = fs::begin(walk); it != fs::end(walk); it.increment(ec)) {
+        if (ec) return "cannot read the program folder " + name + ": " + ec.message();
+        const std::string relative = it->path().lexically_relative(folder_).generic_string();
+        if (relative == kManifestName) continue;
+        const auto status = it->symlink_status(ec);
+        const bool listed = fs::is_directory(status) ? folders.contains(relative)
+                                                     : fs::is_regular_file(status) && manifest->contains(relative);
+        if (listed) continue;
+        // A foreign folder is named once, as "name/".
+        foreign.push_back(fs::is_directory(status) ? relative + "/" : relative);
+        if (fs::is_directory(status)) it.disable_recursion_pending();
+    }
+    if (ec) return "cannot read the program folder " + name + ": " + ec.message();
+    if (!foreign.empty()) {
+        std::sort(foreign.begin(), foreign.end());
+        std::string list;
+        for (std::size_t i = 0; i < foreign.size() && i < 10; ++i) list += (i ? ", " : "") + foreign[i];
+        if (foreign.size() > 10) list += " and " + std::to_string(foreign.size() - 10) + " more";
+        return "the program folder " + name + " holds files the game did not install: " + list;
+    }
+    // The update writes beside the program folder too (the download, the new and the old copy).
+    for (const auto& folder : {folder_, folder_.parent_path()})
+        if (!platform::folderIsWritable(folder)) return "the folder " + folder.string() + " is not writable";
+    return std::nullopt;
+}
+
+std::optional<std::string> ProgramInstaller::install(const fs::path& archive, const InstallLimits& limits,
+                                                     const std::string& expectedVersion) {
+    if (auto refusal = checkFolder()) return refusal;
     const fs::path incoming = incomingFolder();
     std::error_code ec;
     fs::remove_all(incoming, ec);  // what a failed earlier attempt left
@@ -141,13 +223,20 @@ std::optional<std::string> ProgramInstaller::install(const fs::path& archive, co
         fs::remove_all(incoming, ignored);
         return std::optional<std::string>(std::move(why));
     };
+    const fs::path program = incoming / executableName_;
     try {
-        if (auto error = unpack(archive, incoming, limits)) return discard(*error);
-    } catch (const fs::filesystem_error& e) {
+        std::vector<std::string> files;
+        if (auto error = unpack(archive, incoming, limits, files)) return discard(*error);
+        if (!fs::is_regular_file(fs::symlink_status(program)))
+            return discard("the package does not hold the program \"" + executableName_ + "\"");
+        // Archives from tools that record no Unix mode (any Windows zip tool) would leave it unrunnable.
+        fs::permissions(program, fs::perms(0755), fs::perm_options::replace);
+        writeManifest(incoming, files);
+    } catch (const std::exception& e) {
         return discard(e.what());
     }
-    const auto program = fs::symlink_status(incoming / executableName_, ec);
-    if (!fs::is_regular_file(program)) return discard("the package does not hold the program \"" + executableName_ + "\"");
+    // A program that cannot even tell its version never replaces one that starts.
+    if (auto failure = checkVersion(program, expectedVersion, limits.versionCheckTimeout)) return discard(*failure);
 
     std::string why;
     if (!platform::exchangeDirectories(incoming, folder_, why)) return discard("cannot swap in the new program: " + why);

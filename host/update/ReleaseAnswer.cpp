@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
 
 namespace host {
 namespace {
@@ -14,22 +13,60 @@ const nlohmann::json* field(const nlohmann::json& object, const char* name) {
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// The bad value as the log shows it: its start only, and a container by its first character, since
+// rendering a nested one would recurse once per level of the server's making.
+std::string shownValue(const nlohmann::json& value) {
+    constexpr std::size_t kShown = 100;
+    std::string text;
+    if (value.is_string()) text = value.get_ref<const std::string&>().substr(0, kShown + 1);
+    else if (value.is_array()) text = "[...]";
+    else if (value.is_object()) text = "{...}";
+    else text = value.dump();
+    if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+    return text;
+}
+
 } // namespace
 
 bool isRfc3339DateTime(std::string_view text) {
-    static const std::regex pattern(
-        R"((\d{4})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-](\d{2}):(\d{2})))");
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_match(text.begin(), text.end(), m, pattern)) return false;
-    auto num = [&](int i) { return std::stoi(m[i].str()); };
-    const int year = num(1), month = num(2), day = num(3);
+    // One pass over the text, left to right: its length cannot make this recurse or backtrack.
+    std::size_t at = 0;
+    auto number = [&](std::size_t digits, int& out) {
+        if (text.size() - at < digits) return false;
+        out = 0;
+        for (std::size_t i = 0; i < digits; ++i, ++at) {
+            const char c = text[at];
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + (c - '0');
+        }
+        return true;
+    };
+    auto literal = [&](std::string_view any) {
+        if (at >= text.size() || any.find(text[at]) == std::string_view::npos) return false;
+        ++at;
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (!number(4, year) || !literal("-") || !number(2, month) || !literal("-") || !number(2, day) ||
+        !literal("Tt ") || !number(2, hour) || !literal(":") || !number(2, minute) || !literal(":") ||
+        !number(2, second))
+        return false;
+    if (literal(".")) {
+        const std::size_t first = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == first) return false;
+    }
+    if (!literal("Zz")) {
+        int offsetHour, offsetMinute;
+        if (!literal("+-") || !number(2, offsetHour) || !literal(":") || !number(2, offsetMinute)) return false;
+        if (offsetHour > 23 || offsetMinute > 59) return false;
+    }
+    if (at != text.size()) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12) return false;
     const int monthDays = kDays[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
     if (day < 1 || day > monthDays) return false;
-    if (num(4) > 23 || num(5) > 59 || num(6) > 60) return false;  // 60: a leap second
-    if (m[9].matched && (num(9) > 23 || num(10) > 59)) return false;
-    return true;
+    return hour <= 23 && minute <= 59 && second <= 60;  // 60: a leap second
 }
 
 std::variant<ReleaseOffer, ReleaseError> parseReleaseAnswer(std::string_view json, std::string_view platformKey) {
@@ -48,10 +85,9 @@ std::variant<ReleaseOffer, ReleaseError> parseReleaseAnswer(std::string_view jso
         offer.notes = notes->get<std::string>();
     }
     if (const auto* date = field(root, "pub_date")) {
-        const std::string value = date->is_string() ? date->get<std::string>() : date->dump();
-        if (!date->is_string() || !isRfc3339DateTime(value))
-            return ReleaseError{"invalid value for `pub_date`: " + value};
-        offer.pubDate = value;
+        if (!date->is_string() || !isRfc3339DateTime(date->get_ref<const std::string&>()))
+            return ReleaseError{"invalid value for `pub_date`: " + shownValue(*date)};
+        offer.pubDate = date->get<std::string>();
     }
 
     const auto* platforms = field(root, "platforms");

@@ -157,9 +157,18 @@ UpdateOutcome runUpdateCheck(const UpdateCheckSettings& settings, UpdateDialogs&
         return UpdateOutcome::Declined;
     }
     if (cancelled(cancel)) return UpdateOutcome::Cancelled;
+    if (settings.packageManaged) {
+        spdlog::info("Update to {} left to the system's package manager, which installed this copy", offered);
+        dialogs.tellToUsePackageManager();
+        return UpdateOutcome::PackageManaged;
+    }
+    ProgramInstaller installer(settings.programFolder, settings.executableName);
+    if (auto refusal = installer.checkFolder()) {
+        spdlog::error("Update refused: {}", *refusal);
+        return UpdateOutcome::Failed;
+    }
 
     // 3. The package, on the same server, beside the program folder so the install never crosses file systems.
-    ProgramInstaller installer(settings.programFolder, settings.executableName);
     const fs::path folder = installer.programFolder();
     TemporaryFile package(folder.parent_path() / (folder.filename().string() + ".download"));
     {
@@ -196,7 +205,7 @@ UpdateOutcome runUpdateCheck(const UpdateCheckSettings& settings, UpdateDialogs&
         spdlog::error("Update refused: {}", *refusal);
         return UpdateOutcome::Failed;
     }
-    if (auto failure = installer.install(package.path(), settings.installLimits)) {
+    if (auto failure = installer.install(package.path(), settings.installLimits, offered)) {
         spdlog::error("Update not installed: {}", *failure);
         return UpdateOutcome::Failed;
     }

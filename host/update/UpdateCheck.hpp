@@ -1,6 +1,7 @@
 #pragma once
 // The update check: ask the update server for an offer, ask the player, download, verify the minisign
-// signature, install, and offer a restart. It fails closed: anything that does not verify is logged
+// signature, install, and offer a restart. The install touches the program folder only, and only
+// when it is wholly the game's (see ProgramInstaller); that is checked before anything is downloaded. It fails closed: anything that does not verify is logged
 // and refused, nothing is installed, and the game runs on. It never touches the game; it talks to
 // the player only through `UpdateDialogs`.
 #include "engine/net/HttpsClient.hpp"
@@ -27,6 +28,9 @@ struct UpdateCheckSettings {
                                   .totalDeadline = std::chrono::minutes(10)};
     InstallLimits installLimits;
     std::string caFile;  // test seam: trust this authority instead of the system's
+    // The system's package manager installed this copy: a yes is answered with a notice to update
+    // through it, and nothing is downloaded or changed.
+    bool packageManaged = false;
 };
 
 // How the check talks to the player and restarts the program. The host shows native dialogs;
@@ -35,7 +39,11 @@ class UpdateDialogs {
 public:
     virtual ~UpdateDialogs() = default;
     virtual bool ask(const std::string& title, const std::string& text) = 0;
+    // The player said yes, but the system's package manager looks after this copy of the game.
+    virtual void tellToUsePackageManager() = 0;
     virtual void restart(const std::filesystem::path& executable) = 0;
+    // The program is ending: a question still waiting, and any later one, is answered "no".
+    virtual void close() {}
 };
 
 enum class UpdateOutcome {
@@ -43,6 +51,7 @@ enum class UpdateOutcome {
     Failed,       // no valid answer, download failed, refused (signature, version, limits, TLS)
     UpToDate,     // nothing newer offered
     Declined,     // the player said no to the update
+    PackageManaged,  // the player said yes and was told to update with the system's package manager
     Installed,    // installed, restart declined
     Restarting,   // installed, restart accepted
     Cancelled,    // the process is ending

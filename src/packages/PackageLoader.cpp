@@ -50,16 +50,27 @@ void PackageLoader::startReading() {
             });
         });
     };
-    const std::string relative = std::string(kFolder) + params_.packageName + "." + params_.ext;
-    context_.host.resolvePath(
-        relative, core::HostCommands::kResourceDirectory,
-        [self, onBytes, onError](std::string path) {
-            auto loader = self.lock();
-            if (!loader) return;
-            PackageContext& ctx = (*loader)->context_;
-            ctx.host.readFileLimited(path, ctx.limits.maxArchiveBytes, onBytes, onError);
-        },
-        onError);
+    const std::string file = params_.packageName + "." + params_.ext;
+    // Reads `relative` against `directory`; its errors go to `onFailure`.
+    auto read = [self, onBytes](std::string relative, int directory, core::HostCommands::OnError onFailure) {
+        auto loader = self.lock();
+        if (!loader) return;
+        (*loader)->context_.host.resolvePath(
+            relative, directory,
+            [self, onBytes, onFailure](std::string path) {
+                auto current = self.lock();
+                if (!current) return;
+                PackageContext& ctx = (*current)->context_;
+                ctx.host.readFileLimited(path, ctx.limits.maxArchiveBytes, onBytes, onFailure);
+            },
+            onFailure);
+    };
+    // The program's own packages first; the player's folder only when that file cannot be read.
+    read(std::string(kFolder) + file, core::HostCommands::kResourceDirectory,
+         [read, file, onError](const std::string& why) {
+             read(std::string(kUserFolder) + file, core::HostCommands::kUserDataDirectory,
+                  [why, onError](const std::string& userWhy) { onError(why + "; in the player's folder: " + userWhy); });
+         });
 }
 
 void PackageLoader::fail(const std::shared_ptr<const Reading>& reading, const std::string& error) {

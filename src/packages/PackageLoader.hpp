@@ -1,6 +1,8 @@
 #pragma once
 // Reads chosen entries of an asset package: the ZIP archive "<packageName>.<ext>" in the folder
-// `packages` beside the resource directory. Each entry found becomes an in-memory resource with a
+// `packages` beside the resource directory or, when that file cannot be read, in the folder
+// `packages` of the player's data folder (where players put packages for a game installed by the
+// system, whose own folder is not theirs to write), with the same limits. Each entry found becomes an in-memory resource with a
 // URL of its own, which the texture cache accepts like an asset key.
 //
 //   PackageLoader loader(packages, {.packageName = "terrain_1024", .assets = {"1024x1024_normalmap.png"}});
@@ -72,8 +74,9 @@ public:
     // Fires when a reading finished, after the result was replaced (or kept, on failure).
     core::Signal<>& changed() { return changed_; }
 
-    // The package folder relative to the resource directory.
+    // The package folder relative to the resource directory, and relative to the player's data folder.
     static constexpr const char* kFolder = "../packages/";
+    static constexpr const char* kUserFolder = "packages/";
 
 private:
     struct Reading;

@@ -150,6 +150,7 @@ TEST(LanguageTables, CurrentTableFollowsTheSettingAndFallsBackToEnglish) {
               "Définir la quantité d\u2019unités générées aléatoirement.");
     EXPECT_EQ(state::currentLanguage().settings.inputs.renderResolution, "Mise à l'échelle de la résolution");
     EXPECT_EQ(state::currentLanguage().time.todNames.afternoon, "Nona hora");
+    EXPECT_TRUE(state::currentLanguage().updates.packageManager.starts_with("Vellorian a été installé"));
     settings.setLanguage("de");
     EXPECT_EQ(state::currentLanguage()._id, "en");
     EXPECT_EQ(state::languageTable("en").time.todNames.afternoon, state::languageTable("fr").time.todNames.afternoon);

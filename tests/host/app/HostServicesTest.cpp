@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// <root>/bin is the resource directory, <root>/packages the folder beside it, <root>/secret outside both.
+// <root>/bin is the resource directory, <root>/packages the folder beside it, <root>/data the
+// player's data folder with its own packages/, <root>/secret outside all of them.
 struct HostFixture : ::testing::Test {
     fs::path root = fs::temp_directory_path() / ("vellorian-host-" + std::to_string(::getpid()));
     core::ManualClock clock;
@@ -22,13 +23,16 @@ struct HostFixture : ::testing::Test {
         fs::create_directories(root / "bin" / "sub");
         fs::create_directories(root / "packages");
         fs::create_directories(root / "secret");
+        fs::create_directories(root / "data" / "packages");
+        write(root / "data" / "packages" / "mine.vell", "PK mine");
+        write(root / "data" / "settingsStore", "{}");
         write(root / "bin" / "sub" / "data.bin", std::string("\x00\x01\xff", 3));
         write(root / "bin" / "empty", "");
         write(root / "packages" / "terrain_1024.vell", "PK");
         write(root / "secret" / "key", "s3cret");
         fs::create_symlink(root / "secret" / "key", root / "bin" / "link-out");
         fs::create_symlink(root / "bin" / "sub" / "data.bin", root / "secret" / "link-in");
-        host = std::make_unique<host::HostServices>(loop, root / "bin");
+        host = std::make_unique<host::HostServices>(loop, root / "bin", root / "data");
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -60,6 +64,8 @@ TEST_F(HostFixture, ReadsEveryByteOfFilesInScope) {
     EXPECT_EQ(read(root / "secret" / "link-in").bytes, (std::vector<std::uint8_t>{0, 1, 255}));
     // The package loader's own form of the path: "../packages/..." joined to the resource directory.
     EXPECT_TRUE(read(root / "bin" / ".." / "packages" / "terrain_1024.vell").bytes);
+    // The player's own packages, and only those of their data folder.
+    EXPECT_EQ(read(root / "data" / "packages" / "mine.vell").bytes, (std::vector<std::uint8_t>{'P', 'K', ' ', 'm', 'i', 'n', 'e'}));
 }
 
 TEST_F(HostFixture, RefusesEverythingElseWithAReason) {
@@ -71,6 +77,8 @@ TEST_F(HostFixture, RefusesEverythingElseWithAReason) {
         {root / "bin" / "sub", "not a regular file"},
         {"bin/empty", "not absolute"},
         {"/etc/passwd", "not allowed"},
+        {root / "data" / "settingsStore", "not allowed"},
+        {root / "data" / "packages" / ".." / "settingsStore", "not allowed"},
     };
     for (const auto& c : cases) {
         const auto a = read(c.path);
@@ -105,6 +113,17 @@ TEST_F(HostFixture, ResolvePathJoinsWithoutCheckingAndExitStopsTheLoop) {
     loop.runDue();
     EXPECT_EQ(fs::path(result), root / "bin" / ".." / "packages" / "terrain_1024.vell");
     EXPECT_NE(error.find("3"), std::string::npos);
+    host->resolvePath("packages/mine.vell", core::HostCommands::kUserDataDirectory,
+                      [&](std::string r) { result = std::move(r); }, [&](const std::string& e) { error = e; });
+    loop.runDue();
+    EXPECT_EQ(fs::path(result), root / "data" / "packages" / "mine.vell");
+    // Without a data folder there is nothing to join to.
+    host::HostServices homeless(loop, root / "bin");
+    error.clear();
+    homeless.resolvePath("packages/mine.vell", core::HostCommands::kUserDataDirectory, [](std::string) {},
+                         [&](const std::string& e) { error = e; });
+    loop.runDue();
+    EXPECT_NE(error.find("no per-user data folder"), std::string::npos) << error;
 
     host->exit(0);
     EXPECT_TRUE(loop.quitRequested());

@@ -28,6 +28,7 @@ using update_test::writeZip;
 constexpr const char* kAnswerPath = "/vellorian/v1/linux/x86_64/0.0.1";
 constexpr const char* kPackagePath = "/releases/vellorian-0.2.0.zip";
 constexpr const char* kFetchFailed = "Could not fetch a valid release JSON from the remote";
+const std::string kUpdatedProgram = "#!/bin/sh\necho 'Vellorian 0.2.0'\n";
 
 // Answers the questions in order and remembers them; "no" once the answers run out.
 struct ScriptedDialogs final : host::UpdateDialogs {
@@ -41,7 +42,9 @@ struct ScriptedDialogs final : host::UpdateDialogs {
         answers.pop_front();
         return a;
     }
+    void tellToUsePackageManager() override { ++packageManagerNotices; }
     void restart(const fs::path& executable) override { restarts.push_back(executable); }
+    int packageManagerNotices = 0;
 };
 
 class UpdateCheckTest : public ::testing::Test {
@@ -50,7 +53,7 @@ protected:
         server_ = std::make_unique<HttpsTestServer>();
         // One package for the whole suite: a ZIP records times, so a second one could differ from
         // what a case signed.
-        writeZip(server_->folder() / "package.zip", {{"vellorian", "new program", 0755}, {"README", "0.2.0"}});
+        writeZip(server_->folder() / "package.zip", {{"vellorian", kUpdatedProgram, 0755}, {"README", "0.2.0"}});
         package_ = readFile(server_->folder() / "package.zip");
     }
     static void TearDownTestSuite() { server_.reset(); }
@@ -61,6 +64,7 @@ protected:
         fs::create_directories(root_ / "packages");
         std::ofstream(root_ / "bin" / "vellorian") << "old program";
         std::ofstream(root_ / "packages" / "terrain.pkg") << "player data";
+        host::ProgramInstaller::writeManifest(root_ / "bin", {"vellorian"});
     }
 
     host::UpdateCheckSettings settings() const {
@@ -95,9 +99,11 @@ protected:
     }
     void serveGoodOffer() { serve(answer("0.2.0", goodSignature(), server_->url(kPackagePath)), json::object()); }
 
-    bool packageRequested() const {
+    bool packageRequested() const { return packageRequests() > 0; }
+    // Over the whole suite: compare before and after.
+    std::ptrdiff_t packageRequests() const {
         const auto r = server_->requests();
-        return std::any_of(r.begin(), r.end(), [](const std::string& line) { return line.starts_with(kPackagePath); });
+        return std::count_if(r.begin(), r.end(), [](const std::string& line) { return line.starts_with(kPackagePath); });
     }
     void expectNothingInstalled() const {
         EXPECT_EQ(readFile(root_ / "bin" / "vellorian"), "old program");
@@ -174,7 +180,7 @@ TEST_F(UpdateCheckTest, AVerifiedPackageIsInstalledAndARestartOffered) {
         EXPECT_EQ(host::runUpdateCheck(settings(), dialogs),
                   restart ? host::UpdateOutcome::Restarting : host::UpdateOutcome::Installed);
         EXPECT_THAT(server_->requests(), ::testing::Contains(std::string(kPackagePath) + " application/octet-stream"));
-        EXPECT_EQ(readFile(root_ / "bin" / "vellorian"), "new program");
+        EXPECT_EQ(readFile(root_ / "bin" / "vellorian"), kUpdatedProgram);
         EXPECT_EQ(readFile(root_ / "bin.previous" / "vellorian"), "old program");  // until the new one starts
         EXPECT_EQ(readFile(root_ / "packages" / "terrain.pkg"), "player data");
         EXPECT_FALSE(fs::exists(root_ / "bin.download"));
@@ -183,6 +189,45 @@ TEST_F(UpdateCheckTest, AVerifiedPackageIsInstalledAndARestartOffered) {
         EXPECT_EQ(dialogs.asked[1].second,
                   "The installation was successful, do you want to restart the application now?");
         EXPECT_EQ(dialogs.restarts, restart ? std::vector<fs::path>{root_ / "bin" / "vellorian"} : std::vector<fs::path>{});
+    }
+}
+
+// A copy that the update may not replace is found out before anything is downloaded.
+TEST_F(UpdateCheckTest, AYesChangesNothingWhereTheGameDoesNotOwnItsFolder) {
+    struct Case {
+        const char* name;
+        std::function<void(host::UpdateCheckSettings&)> arrange;
+        host::UpdateOutcome outcome;
+        const char* logged;
+        int notices;
+    };
+    const Case cases[] = {
+        {"installed by the package manager", [](auto& s) { s.packageManaged = true; }, host::UpdateOutcome::PackageManaged,
+         "left to the system's package manager", 1},
+        {"a foreign file in the program folder", [&](auto&) { std::ofstream(root_ / "bin" / "other") << "another's"; },
+         host::UpdateOutcome::Failed, "Update refused: the program folder", 0},
+        {"a build folder without a manifest", [&](auto&) { fs::remove(root_ / "bin" / host::ProgramInstaller::kManifestName); },
+         host::UpdateOutcome::Failed, "has no list of installed files", 0},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        serveGoodOffer();
+        auto s = settings();
+        c.arrange(s);
+        ScriptedDialogs dialogs;
+        dialogs.answers = {true, true};
+        core::LogCapture log;
+        const auto downloadsBefore = packageRequests();
+        EXPECT_EQ(host::runUpdateCheck(s, dialogs), c.outcome) << c.name;
+        EXPECT_EQ(log.count(c.logged), 1u) << c.name << ": " << ::testing::PrintToString(log.messages());
+        EXPECT_EQ(dialogs.asked.size(), 1u) << c.name;  // the offer, never the restart
+        EXPECT_EQ(dialogs.packageManagerNotices, c.notices) << c.name;
+        EXPECT_EQ(packageRequests(), downloadsBefore) << c.name;
+        EXPECT_EQ(readFile(root_ / "bin" / "vellorian"), "old program") << c.name;
+        EXPECT_FALSE(fs::exists(root_ / "bin.previous")) << c.name;
+        if (fs::exists(root_ / "bin" / "other")) {
+            EXPECT_EQ(readFile(root_ / "bin" / "other"), "another's");
+        }
     }
 }
 

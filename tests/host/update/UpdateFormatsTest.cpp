@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using host::Semver;
@@ -110,6 +112,36 @@ TEST(ReleaseAnswerTest, DatesFollowRfc3339) {
     for (const char* bad : {"2026-12-01", "2025-02-29T10:00:00Z", "2026-13-01T10:00:00Z", "2026-12-01T24:00:00Z",
                             "2026-12-01T10:00:00", "2026-12-01T10:00:00+25:00", "2026-12-01T10:00:00Zjunk"})
         EXPECT_FALSE(host::isRfc3339DateTime(bad)) << bad;
+}
+
+// The server is outside input: a huge or deeply nested date is refused like any bad date, on a
+// thread with the update thread's stack, without the checker or the log line recursing over it.
+TEST(ReleaseAnswerTest, AHugeOrNestedDateIsRefusedWithoutCrashing) {
+    const std::string platform = R"("platforms":{"linux-x86_64":{"url":"https://u/p","signature":"s"}})";
+    const std::string prefix = "invalid value for `pub_date`: ";
+    struct Case {
+        const char* name;
+        std::string value;  // the JSON value of pub_date
+        std::string shown;  // how the log line starts after the prefix
+    };
+    const std::string longDigits(64 << 10, '1');
+    const Case cases[] = {
+        {"64 KiB", "\"" + longDigits + "\"", "1111"},
+        {"1 MiB", "\"2026-12-01T10:00:00" + std::string(1 << 20, '0') + "Z\"", "2026-12-01T10:00:00000"},
+        {"64 KiB of fraction, no zone", "\"2026-12-01T10:00:00." + std::string(64 << 10, '5') + "\"", "2026-12-01T10:00:00.555"},
+        {"nested 100000 deep", std::string(100000, '[') + std::string(100000, ']'), "["},
+        {"a number", "20261201", "20261201"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        std::thread([&] {
+            const auto parsed = host::parseReleaseAnswer(R"({"version":"1.0.0","pub_date":)" + c.value + "," + platform + "}",
+                                                         "linux-x86_64");
+            if (const auto* error = std::get_if<host::ReleaseError>(&parsed)) message = error->message;
+        }).join();
+        ASSERT_TRUE(message.starts_with(prefix + c.shown)) << c.name << ": " << message.substr(0, 200);
+        EXPECT_LE(message.size(), prefix.size() + 200) << c.name << ": the log line carries the whole value";
+    }
 }
 
 TEST(UpdateTextsTest, ReleaseNotesStayPlainText) {

@@ -23,6 +23,12 @@ void writeZip(const std::filesystem::path& file, const std::vector<ZipEntry>& en
             if (index < 0) zip_source_free(source);
         }
         if (index < 0) throw std::runtime_error(std::string("cannot add ") + e.name + ": " + zip_strerror(zip));
+        if (!e.unixMode) {
+            // MS-DOS attributes: 0x10 marks a folder, nothing else is recorded.
+            const zip_uint32_t dos = e.name.back() == '/' ? 0x10 : 0;
+            zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, dos);
+            continue;
+        }
         const unsigned mode = (e.mode & S_IFMT) ? e.mode : (e.mode | (e.name.back() == '/' ? S_IFDIR : S_IFREG));
         zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                          static_cast<zip_uint32_t>(mode) << 16);

@@ -32,7 +32,8 @@ struct PackageFixture : ::testing::Test {
         fs::remove_all(root);
         fs::create_directories(root / "bin");
         fs::create_directories(root / "packages");
-        host = std::make_unique<host::HostServices>(loop, root / "bin");
+        fs::create_directories(root / "data" / "packages");
+        host = std::make_unique<host::HostServices>(loop, root / "bin", root / "data");
         services = std::make_unique<PackageServices>(loop, *host);
     }
     void TearDown() override {
@@ -44,6 +45,8 @@ struct PackageFixture : ::testing::Test {
     fs::path package(const std::string& name = "terrain_1024", const std::string& ext = "vell") {
         return root / "packages" / (name + "." + ext);
     }
+    // The same package in the player's data folder.
+    fs::path playerPackage(const std::string& name = "terrain_1024") { return root / "data" / "packages" / (name + ".vell"); }
 
     // Turns the loop until nothing is queued anywhere: each round lets the reader and the worker
     // finish, then delivers what they posted (which may queue the next step).
@@ -107,6 +110,40 @@ TEST_F(PackageFixture, AnEmptyAssetListGivesAnEmptyResultWithoutError) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(loader.result().empty());
     EXPECT_TRUE(log.messages().empty());
+}
+
+// An installed game whose folder is not the player's: packages they add go to their data folder.
+TEST_F(PackageFixture, ThePlayersFolderServesWhatTheProgramsFolderLacksWithTheSameLimits) {
+    writeZip(playerPackage("players"), {{kAlbedo, bytesOf("player's albedo")}});
+    writeZip(package("both"), {{kAlbedo, bytesOf("program's albedo")}});
+    writeZip(playerPackage("both"), {{kAlbedo, bytesOf("player's albedo")}});
+    writeFile(playerPackage("huge"), Bytes(4096, 0));
+    services = std::make_unique<PackageServices>(loop, *host, nullptr, archive::ArchiveLimits{.maxArchiveBytes = 4000});
+    struct Case {
+        const char* package;
+        std::string albedo;  // empty: the reading fails
+        std::vector<const char*> logged;
+    };
+    const Case cases[] = {
+        {"players", "player's albedo", {}},
+        {"both", "program's albedo", {}},
+        {"huge", "", {"file not found", "in the player's folder: file is larger than 4000"}},
+        {"nowhere", "", {"file not found", "in the player's folder: file not found"}},
+    };
+    for (const auto& c : cases) {
+        core::LogCapture caseLog;
+        PackageLoader loader(ctx(), {.packageName = c.package, .assets = {kAlbedo}});
+        settle();
+        if (c.albedo.empty()) {
+            EXPECT_TRUE(loader.result().empty()) << c.package;
+            ASSERT_EQ(caseLog.count("Error loading asset:"), 1u) << c.package;
+            for (const char* part : c.logged) EXPECT_EQ(caseLog.count(part), 1u) << c.package << ": " << part;
+        } else {
+            ASSERT_EQ(loader.result().size(), 1u) << c.package;
+            EXPECT_EQ(bytesAt(loader.result()[0].url), bytesOf(c.albedo)) << c.package;
+            EXPECT_EQ(caseLog.count("Error loading asset:"), 0u) << c.package;
+        }
+    }
 }
 
 TEST_F(PackageFixture, ABadPackageIsLoggedAndKeepsThePreviousResult) {
