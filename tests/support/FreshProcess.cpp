@@ -1,6 +1,7 @@
 #include "tests/support/FreshProcess.hpp"
 
 #include "engine/core/Random.hpp"
+#include "engine/platform/KeyModifiers.hpp"
 #include "src/clock/GameClock.hpp"
 #include "src/entities/Worlds.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
@@ -22,6 +23,11 @@ void resetProcessState(std::uint64_t seed) {
     game::CameraZoom::setMaxZoom(160);
     game::GameClock::configurate(0, 24, 60, 60, 1);
     core::seedRandom(seed);
+    // No modifier key held, as noted by a key release with none.
+    SDL_Event up{};
+    up.type = SDL_KEYUP;
+    up.key.keysym.mod = KMOD_NONE;
+    platform::noteKeyModifiers(up);
 }
 
 } // namespace testsupport

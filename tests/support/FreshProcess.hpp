@@ -1,7 +1,7 @@
 #pragma once
 // The game's process-wide state, put back the way a fresh program starts with it: the stores, the
-// entity worlds, the camera focus and zoom, the game clock, and the random source (seeded, so a
-// test's draws repeat). Tests share one process, so a test that leaves any of these changed would
+// entity worlds, the camera focus and zoom, the game clock, the modifier keys held (none), and the
+// random source (seeded, so a test's draws repeat). Tests share one process, so a test that leaves any of these changed would
 // change the next test's start.
 //
 // Hold a FreshProcess in a fixture after its loop and before its units: it resets when the fixture

@@ -58,8 +58,8 @@ struct CampaignBars : ::testing::Test {
     testsupport::FreshProcess fresh;
     testing_ui::HeadlessUi ui{kW, kH};
 
-    // Clicks at every `step` px along the line y, each from the state `start` sets, and lists what
-    // the clicks changed from left to right (a button wide enough for several clicks counted once).
+    // Clicks every 6 px along the line y, each from the state `start` sets, and lists what the
+    // clicks changed from left to right (a button wide enough for several clicks counted once).
     std::vector<std::string> sweep(float y, const std::function<void()>& start, const std::function<void()>& draw) {
         std::vector<std::string> seen;
         std::string last;

@@ -17,35 +17,26 @@ namespace {
 
 constexpr int kW = 640, kH = 360;
 
-struct Backdrop {
-    render::Image picture;
-    render::Image withoutWorld;  // the same frame with the distant world hidden
-};
-
-Backdrop drawBackdrop(testsupport::Services& s, render::HeadlessContext& context, float worldDetail) {
-    testsupport::resetProcessState(7);  // the same cloud puffs in both pictures
+// The backdrop's first frame; `withWorld` false hides the distant world before it is drawn.
+render::Image drawBackdrop(testsupport::Services& s, render::HeadlessContext& context, float worldDetail,
+                           bool withWorld = true) {
+    testsupport::resetProcessState(7);  // the same cloud puffs and grain in every picture
     state::stores().settings.setSmaa(false);
     state::stores().settings.setDebug(false);  // no focus marker
     RenderCanvas view;
     MainMenuScene scene(view, s.loader, worldDetail);
     EXPECT_TRUE(s.waitUntilReady(scene)) << "the backdrop loaded";
-    Backdrop out;
-    context.bindScreen();
-    view.frame(1.0 / 60, {kW, kH, 1});
-    out.picture = context.read();
     const auto& world = scene.environment().world().mesh();
     EXPECT_TRUE(world) << "the distant world is built";
-    if (world) {
-        // The mesh is shared with the scene: hiding it through the scene graph hides what is drawn.
+    if (world && !withWorld) {
+        // The scene holds the same mesh: hiding it through the scene graph hides what is drawn.
         view.scene().traverse([&](render::Node& n) {
             if (&n == world.get()) n.visible = false;
         });
-        view.invalidate();
-        context.bindScreen();
-        view.frame(1.0 / 60, {kW, kH, 1});
-        out.withoutWorld = context.read();
     }
-    return out;
+    context.bindScreen();
+    view.frame(1.0 / 60, {kW, kH, 1});
+    return context.read();
 }
 
 // Each 4 x 4 block averaged: what the eye takes in, where a silhouette one pixel to the side
@@ -73,19 +64,20 @@ render::Image blocks(const render::Image& image) {
 TEST(MenuBackdropGLTest, SimplifiedDistantWorldLooksLikeTheFullOne) {
     render::HeadlessContext context{kW, kH};
     testsupport::Services services(host::AssetTable::instance());
-    const Backdrop full = drawBackdrop(services, context, 1);
-    const Backdrop simplified = drawBackdrop(services, context, MainMenuEnvironment::kWorldDetail);
+    const render::Image full = drawBackdrop(services, context, 1);
+    const render::Image simplified = drawBackdrop(services, context, MainMenuEnvironment::kWorldDetail);
+    const render::Image withoutWorld = drawBackdrop(services, context, 1, false);
     if (const char* dir = std::getenv("VELLORIAN_TEST_IMAGES")) {
-        render::writePng(std::string(dir) + "/backdrop-full-world.png", full.picture);
-        render::writePng(std::string(dir) + "/backdrop-simplified-world.png", simplified.picture);
-        render::writePng(std::string(dir) + "/backdrop-without-world.png", full.withoutWorld);
+        render::writePng(std::string(dir) + "/backdrop-full-world.png", full);
+        render::writePng(std::string(dir) + "/backdrop-simplified-world.png", simplified);
+        render::writePng(std::string(dir) + "/backdrop-without-world.png", withoutWorld);
     }
-    EXPECT_TRUE(testsupport::imagesMatch(simplified.picture, full.picture, {.max = 255, .mean = 0.25}));
-    EXPECT_TRUE(testsupport::imagesMatch(blocks(simplified.picture), blocks(full.picture), {.max = 64, .mean = 0.25}));
-    // The comparison means something only while the world shows: hidden, it leaves a picture far
+    EXPECT_TRUE(testsupport::imagesMatch(simplified, full, {.max = 255, .mean = 0.25}));
+    EXPECT_TRUE(testsupport::imagesMatch(blocks(simplified), blocks(full), {.max = 64, .mean = 0.25}));
+    // The comparison means something only while the world shows: without it the picture is far
     // from both.
-    for (const Backdrop* b : {&full, &simplified}) {
-        const render::ImageDifference d = render::compareImages(b->picture, b->withoutWorld);
+    for (const render::Image* picture : {&full, &simplified}) {
+        const render::ImageDifference d = render::compareImages(*picture, withoutWorld);
         EXPECT_GT(d.mean, 4 * 0.25) << "the world is in the picture: " << d.describe();
     }
 }

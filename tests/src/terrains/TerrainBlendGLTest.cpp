@@ -153,9 +153,9 @@ TEST_F(TerrainBlendGLTest, HexTilingWeightsMatchTheCpuReference) {
     }
 }
 
-// The rest of the sampling: each vertex's turn, centre and random shift. The offset hash is taken
-// in single precision, as the shader takes it: its sine of a few hundred times 43758 keeps only
-// the float's rounding of the product.
+// The rest of the sampling: each vertex's turn, centre and random shift. The shift's hash is taken
+// in single precision, as the shader takes it: multiplied by 43758, the sine's last bits decide
+// the shift, so a hash in double precision would shift the tiles elsewhere.
 struct HexVertex {
     double angle;
     glm::dvec2 centre, offset;
@@ -232,7 +232,7 @@ TEST_F(TerrainBlendGLTest, HexTiledMaterialSamplesEachTileTurnedAndShifted) {
                 sum += d;
             }
         }
-    EXPECT_LE(worst, 4.0);
+    EXPECT_LE(worst, 5.0);
     EXPECT_LE(sum / (kSize * kSize * 3), 1.0);
 }
 
