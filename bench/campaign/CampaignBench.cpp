@@ -212,7 +212,7 @@ BENCHMARK(BM_RegionDevSimulationAtX768)
     ->UseRealTime();
 
 // Hides every point light of the view's scene (the dwellings' lamps): the same frame without them.
-void hidePointLights(game::RenderCanvas& view) {
+void hidePointLights(game::SceneView& view) {
     view.scene().traverse([](render::Node& n) {
         if (n.kind() == render::NodeKind::PointLight) n.visible = false;
     });

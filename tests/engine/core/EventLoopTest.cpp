@@ -40,6 +40,57 @@ TEST_F(LoopFixture, RepeatingTimerCatchesUpWhenTheLoopTurnsLate) {
     EXPECT_EQ(count, 4);
 }
 
+// A turn that comes late catches up the missed runs while the backlog is at most a second; later
+// than that, the timer runs once more and takes up its period from that turn (a game paused by a
+// stalled window must not run a thousand ticks back to back when it wakes).
+TEST_F(LoopFixture, RepeatingTimerKeepsAtMostOneSecondOfBacklog) {
+    struct Case {
+        double lateMs;
+        int runsInTheLateTurn;
+        double nextRunAfterMs;  // from the late turn
+    };
+    const Case cases[] = {
+        {500, 50, 10},    // due every 10 ms from 10 to 500: all caught up
+        {1000, 100, 10},  // a second: still all of it
+        {1500, 2, 10},    // more: the first due run, then one at the turn itself
+        {60000, 2, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lateMs);
+        core::ManualClock clock;
+        core::EventLoop loop(clock);
+        int count = 0;
+        auto t = loop.setInterval(10, [&] { ++count; });
+        clock.advance(c.lateMs);
+        loop.runDue();
+        EXPECT_EQ(count, c.runsInTheLateTurn);
+        clock.advance(c.nextRunAfterMs - 1);
+        loop.runDue();
+        EXPECT_EQ(count, c.runsInTheLateTurn) << "not before its period";
+        clock.advance(1);
+        loop.runDue();
+        EXPECT_EQ(count, c.runsInTheLateTurn + 1) << "back in step one period after the turn";
+    }
+}
+
+// Periods below 1 ms (and zero or negative ones, which would never let the turn end) repeat every
+// millisecond.
+TEST_F(LoopFixture, RepeatingPeriodsAreAtLeastOneMillisecond) {
+    for (double period : {1.0, 0.5, 0.1, 0.0, -5.0}) {
+        SCOPED_TRACE(period);
+        core::ManualClock clock;
+        core::EventLoop loop(clock);
+        int count = 0;
+        core::Timer t;
+        t = loop.setInterval(period, [&] {
+            if (++count > 1000) t.cancel();  // a runaway timer fails the test instead of hanging it
+        });
+        clock.advance(10);
+        loop.runDue();
+        EXPECT_EQ(count, 10);
+    }
+}
+
 TEST_F(LoopFixture, EqualDueTimesFireInSchedulingOrder) {
     auto a = loop.setInterval(5, [&] { fired.push_back("a"); });
     auto b = loop.setTimeout(10, [&] { fired.push_back("b"); });

@@ -6,6 +6,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/core/Log.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include "tests/support/WavFixture.hpp"
 
@@ -26,12 +27,10 @@ class AudioPlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing_audio::useDummyAudioDriver(); }
     void SetUp() override {
-        state::resetStores();
         assets.files[kLoop] = testing_audio::sineWav(0.5, 220);
         assets.files[kTheme] = testing_audio::sineWav(0.5, 330);
         ASSERT_TRUE(device.open()) << device.error();
     }
-    void TearDown() override { state::resetStores(); }
 
     // The menu stage's two lists, with fresh sound objects as a rebuilt owner makes them.
     std::pair<game::SoundList, game::SoundList> menuLists() {
@@ -46,6 +45,7 @@ protected:
 
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     testing_audio::FakeAssets assets;
     audio::AudioDevice device;
 };

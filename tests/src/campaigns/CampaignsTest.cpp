@@ -4,13 +4,13 @@
 #include "src/campaigns/dev/DemoCampaign.hpp"
 #include "src/campaigns/dev/TerrainEditor.hpp"
 
-#include "engine/core/Clock.hpp"
-#include "engine/core/EventLoop.hpp"
 #include "engine/core/Log.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/entities/Factories.hpp"
 #include "src/entities/Worlds.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
+#include "tests/support/FreshProcess.hpp"
+#include "tests/support/Services.hpp"
 
 #include <numbers>
 
@@ -20,16 +20,8 @@ namespace game {
 namespace {
 
 struct CampaignsTest : ::testing::Test {
-    void SetUp() override {
-        state::resetStores();
-        CameraFocus::setTarget(nullptr);
-    }
-    void TearDown() override {
-        NPCWorld().clear();
-        SiteWorld().clear();
-        WorkshopWorld().clear();
-        CameraFocus::setTarget(nullptr);
-    }
+    testsupport::Services services{host::AssetTable::instance()};
+    testsupport::FreshProcess fresh;
 };
 
 TEST(NdcInRect, FromTheSurfacesOwnRectangle) {
@@ -73,15 +65,10 @@ TEST_F(CampaignsTest, EachCloseUpStartAddsTheThreeStartEntitiesAgain) {
 }
 
 TEST_F(CampaignsTest, DemoTilesLieSideBySideAndTheDoubledStackReachesEightUnits) {
-    core::ManualClock clock;
-    core::EventLoop loop{clock};
-    assets::AssetLoader loader{host::AssetTable::instance(), loop};
     SceneView view;
-    DemoCampaign demo(view, loader);
+    DemoCampaign demo(view, services.loader);
     EXPECT_FALSE(demo.ready()) << "the cypress is loading";
-    loader.waitForWorkers();
-    loop.runDue();
-    ASSERT_TRUE(demo.ready());
+    ASSERT_TRUE(services.waitUntilReady(demo));
     view.scene().updateMatrixWorld();
     auto worldBox = [](render::Node& root) {
         render::Box3 box;
@@ -102,16 +89,11 @@ TEST_F(CampaignsTest, DemoTilesLieSideBySideAndTheDoubledStackReachesEightUnits)
 }
 
 TEST_F(CampaignsTest, TerrainEditorClicksLogTheirHitsAndPlantResourcesInRegionDev) {
-    core::ManualClock clock;
-    core::EventLoop loop{clock};
-    assets::AssetLoader loader{host::AssetTable::instance(), loop};
     SceneView view;
     view.resize({1280, 720, 1});
-    TerrainEditor editor(view, loader);
+    TerrainEditor editor(view, services.loader);
     EXPECT_FALSE(editor.ready());
-    loader.waitForWorkers();
-    loop.runDue();
-    ASSERT_TRUE(editor.ready());
+    ASSERT_TRUE(services.waitUntilReady(editor));
     view.runFrameUpdates(1.0 / 60);
     EXPECT_EQ(CameraFocus::target(), nullptr) << "the editor's terrain is not the focus target";
 

@@ -7,6 +7,7 @@
 #include "src/entities/Factories.hpp"
 #include "src/entities/Worlds.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,7 @@ struct ScriptedDraws {
 };
 
 struct PlacementTest : ::testing::Test {
-    void SetUp() override { state::resetStores(); }
-    void TearDown() override {
-        NPCWorld().clear();
-        SiteWorld().clear();
-        WorkshopWorld().clear();
-        CameraFocus::setTarget(nullptr);
-        state::resetStores();
-    }
+    testsupport::FreshProcess fresh;
     static std::size_t total() { return NPCWorld().size() + SiteWorld().size() + WorkshopWorld().size(); }
 };
 
@@ -72,9 +66,7 @@ TEST_F(PlacementTest, EachSelectionAddsItsKindWithBothDrawsOrOnlyLogs) {
         EXPECT_EQ(WorkshopWorld().size(), c.workshops);
         EXPECT_EQ(draws.taken, c.draws);
         EXPECT_EQ(log.count("remove"), c.removeLines);
-        NPCWorld().clear();
-        SiteWorld().clear();
-        WorkshopWorld().clear();
+        testsupport::resetProcessState();
     }
 }
 
@@ -170,9 +162,10 @@ TEST_F(PlacementClicks, PressDragReleaseAddsAnNPCUnderTheRelease) {
     EXPECT_NEAR(npc->position.x, -10, 1e-4);
     EXPECT_NEAR(npc->position.y, 2, 1e-4);
     EXPECT_NEAR(npc->position.z, -20, 1e-4);
-    EXPECT_TRUE(tool.lastClick().defaultPrevented);
+    EXPECT_EQ(total(), 1u) << "the press and the drag add nothing of their own";
 }
 
+// Each case changes one thing from the first row, which adds one NPC, and so adds nothing.
 TEST_F(PlacementClicks, ClicksThatAddNothing) {
     struct Case {
         const char* name;
@@ -180,25 +173,26 @@ TEST_F(PlacementClicks, ClicksThatAddNothing) {
         const char* mode;
         bool pressOnView;
         int releaseX;
-        bool prevented;
+        std::size_t added;
     };
     const Case cases[] = {
-        {"no target: left to the rest of the program", false, "ENTITY", true, 40, false},
-        {"terrain mode: consumed, nothing added", true, "TERRAIN", true, 40, true},
-        {"paint mode: consumed, nothing added", true, "PAINT", true, 40, true},
-        {"ray misses the target: consumed, nothing added", true, "ENTITY", true, 95, true},
-        {"release without a press on the view", true, "ENTITY", false, 40, false},
+        {"the same click with a target, in mode ENTITY, over the ground", true, "ENTITY", true, 45, 1},
+        {"no target", false, "ENTITY", true, 45, 0},
+        {"terrain mode", true, "TERRAIN", true, 45, 0},
+        {"paint mode", true, "PAINT", true, 45, 0},
+        {"the ray misses the target", true, "ENTITY", true, 95, 0},
+        {"a release without a press on the view", true, "ENTITY", false, 45, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CameraFocus::setTarget(c.target ? ground : nullptr);
         state::stores().tools.setMode(c.mode);
-        ground->scale = glm::vec3(0.5f);  // 30 x 30 units: pixel x 95 lies beyond it
+        ground->scale = glm::vec3(0.5f);  // 30 x 30 units: pixel (45, 45) lies on it, (95, 45) beyond
         EntityPlacementTool tool(view);
-        if (c.pressOnView) button(SDL_MOUSEBUTTONDOWN, 40, 30);
-        button(SDL_MOUSEBUTTONUP, c.releaseX, 30);
-        EXPECT_EQ(total(), 0u);
-        EXPECT_EQ(tool.lastClick().defaultPrevented, c.prevented);
+        if (c.pressOnView) button(SDL_MOUSEBUTTONDOWN, 45, 45);
+        button(SDL_MOUSEBUTTONUP, c.releaseX, 45);
+        EXPECT_EQ(total(), c.added);
+        NPCWorld().clear();
     }
 }
 

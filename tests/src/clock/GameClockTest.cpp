@@ -5,6 +5,7 @@
 
 #include "state/Language.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace game {
 namespace {
 
 struct ClockFixture : ::testing::Test {
-    void SetUp() override {
-        state::resetStores();
-        GameClock::configurate(0, 24, 60, 60, 1);
-    }
-    void TearDown() override {
-        state::resetStores();
-        GameClock::configurate(0, 24, 60, 60, 1);
-    }
+    testsupport::FreshProcess fresh;
 };
 
 TEST_F(ClockFixture, UpdateAndConfigurate) {

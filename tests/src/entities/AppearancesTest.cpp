@@ -11,6 +11,7 @@
 #include "src/entities/npc/NPCList.hpp"
 #include "src/entities/npc/appearance/NPCAppearance.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,11 @@ namespace {
 struct AppearancesTest : ::testing::Test {
     core::ManualClock clock{0};
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     SceneView view;
     EntityView entities{view, nullptr};
 
-    void SetUp() override {
-        state::resetStores();
-        OriginalCampaign::clearWorlds();
-        view.resize({320, 240, 1});
-    }
-    void TearDown() override { OriginalCampaign::clearWorlds(); }
+    void SetUp() override { view.resize({320, 240, 1}); }
 };
 
 } // namespace
@@ -129,7 +126,9 @@ TEST_F(AppearancesTest, WorldMapFormsAndPositions) {
     (void)resource;
 }
 
-TEST_F(AppearancesTest, EntitiesAreHiddenOnTheirFirstFrameAndShownFromTheSecondInView) {
+// A new entity's node starts hidden (so a frame drawn before its first visibility test shows
+// nothing of it) and the first redraw's test shows it when its origin is in the widened view.
+TEST_F(AppearancesTest, EntitiesStartHiddenAndTheFirstRedrawShowsThoseInView) {
     createDwelling({.region = "dev", ._position = {0, 0, 0}});
     createDwelling({.region = "dev", ._position = {5000, 0, 0}});
     state::stores().region.setRegionId("dev");

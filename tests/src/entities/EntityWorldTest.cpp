@@ -138,8 +138,9 @@ TEST(EntityWorld, DirectWritesAreSeenOnlyAfterReindex) {
     EntityWorld w;
     auto devOnly = makeTest([](const Entity& e) { return e.get("region") == Value("dev"); });
     auto& q = w.with({"region"}).where(devOnly);
+    q.connect();  // connected before the add: the add itself must file the record
     auto a = w.add(record("A", {{"region", "dev"}}));
-    EXPECT_TRUE(q.has(a) || q.size() == 1u);
+    ASSERT_TRUE(q.has(a));
     a->set("region", "dev2");
     EXPECT_TRUE(q.has(a));
     w.reindex(a);
@@ -147,20 +148,22 @@ TEST(EntityWorld, DirectWritesAreSeenOnlyAfterReindex) {
     EXPECT_EQ(q.size(), 0u);
 }
 
-TEST(EntityWorld, QueriesFoundByKeyAndTestIdentity) {
+TEST(EntityWorld, QueriesFoundByNamesAndTestIdentity) {
     EntityWorld w;
     auto t = makeTest([](const Entity&) { return true; });
     auto same = makeTest([](const Entity&) { return true; });
+    // Order and repeats of names do not matter, nor the order the conditions are chained in.
     EXPECT_EQ(&w.with({"b", "a"}), &w.with({"a", "b", "a", ""}));
     EXPECT_EQ(&w.with({"a"}).without({"c"}), &w.without({"c"}).with({"a"}));
+    EXPECT_EQ(&w.query({{"x"}, {"y"}, {t, t}}), &w.with({"x"}).without({"y"}).where(t));
+    // A test is one by identity: an equal-looking function is another test.
     EXPECT_EQ(&w.where(t), &w.where(t));
     EXPECT_NE(&w.where(t), &w.where(same));
-    EXPECT_EQ(w.with({"b", "a"}).key(), "a,b::");
-    auto& q = w.query({{"x"}, {"y"}, {t, t}});
-    EXPECT_EQ(q.key(), "x:y:" + std::to_string(testNumber(t)));
-    EXPECT_EQ(testNumber(same), testNumber(t) + 1);
-    EntityWorld other;  // the test numbers are shared by every world
-    EXPECT_EQ(other.where(same).key(), "::" + std::to_string(testNumber(same)));
+    // Names required and names excluded are different conditions.
+    EXPECT_NE(&w.with({"a"}), &w.without({"a"}));
+    EXPECT_NE(&w.with({"a"}), &w.with({"a"}).without({"c"}));
+    EXPECT_NE(&w.with({"a", "b"}), &w.with({"a"}).without({"b"}));
+    EXPECT_NE(&w.with({"a"}), &w.with({"a"}).where(t));
 }
 
 TEST(EntityWorld, TestsRunOnlyOnRecordsThatPassTheNameChecks) {

@@ -7,23 +7,20 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace game {
 namespace {
 
 struct Factories : ::testing::Test {
-    void SetUp() override { core::seedRandom(7); }
-    void TearDown() override {
-        NPCWorld().clear();
-        SiteWorld().clear();
-        WorkshopWorld().clear();
-    }
+    testsupport::FreshProcess fresh{7};
 };
 
 // Membership of a query (connecting it first: `has` alone reads only what it already holds).
@@ -216,9 +213,27 @@ TEST(Names, RomanNames) {
         EXPECT_NE(std::find(kFamilyNames.begin(), kFamilyNames.end(), randomNomen()), kFamilyNames.end());
     }
     EXPECT_GT(families.size(), 10u);
-    EXPECT_EQ(kFamilyNames.size(), 27u);
-    EXPECT_EQ(std::count(kMaleFirstNames.begin(), kMaleFirstNames.end(), "Marcus"), 2);
-    EXPECT_EQ(std::count(kMaleFirstNames.begin(), kMaleFirstNames.end(), "Lucius"), 2);
+}
+
+// Each entry is drawn with equal chance, so a name listed twice comes up twice as often, and every
+// entry, the last included, comes up at all.
+TEST(Names, DrawsFollowTheListsWeights) {
+    core::seedRandom(5);
+    constexpr int kDraws = 48000;
+    std::map<std::string, int> first, family;
+    for (int i = 0; i < kDraws; ++i) {
+        const auto name = randomRomanName(true);
+        ++first[name.substr(0, name.find(' '))];
+        ++family[name.substr(name.find(' ') + 1)];
+    }
+    // 48000 draws over 24 entries: 2000 per entry, with a spread of about 44.
+    const double single = kDraws / 24.0;
+    for (const char* twice : {"Marcus", "Lucius"}) EXPECT_NEAR(first[twice], 2 * single, 300) << twice;
+    for (const char* once : {"Gaius", "Nero", "Vulso"}) EXPECT_NEAR(first[once], single, 300) << once;
+    EXPECT_EQ(first.size(), 22u) << "22 distinct first names";
+    EXPECT_EQ(family.size(), kFamilyNames.size());
+    EXPECT_GT(family["Lucius"], 0) << "the last family name is drawn too";
+    EXPECT_NEAR(family["Cicero"], kDraws / 27.0, 300);
 }
 
 TEST(Formulas, TickPeriodForEverySpeed) {

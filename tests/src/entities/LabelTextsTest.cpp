@@ -6,6 +6,7 @@
 #include "src/entities/LabelTexts.hpp"
 #include "src/entities/Worlds.hpp"
 #include "src/entities/npc/appearance/NPCDebugLabel.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ TEST(LabelTexts, NumberForms) {
 }
 
 TEST(LabelTexts, NeedsDesiresAndDecision) {
+    testsupport::FreshProcess fresh;
     Needs needs;
     needs[Needs::hunger].current = 0.12;
     needs[Needs::thirst].current = 0.05;
@@ -37,7 +39,6 @@ TEST(LabelTexts, NeedsDesiresAndDecision) {
     EXPECT_EQ(decisionText(makeDecision("hunger", true, workshop, 0.5)), "hunger [8,0,8]");
     workshop->position = {-3.25, 0.5, 12.1};
     EXPECT_EQ(decisionText(makeDecision("hunger", true, workshop, 0.5)), "hunger [-3.25,0.5,12.1]");
-    WorkshopWorld().clear();
 }
 
 TEST(LabelTexts, EffectsShowOnlyTheNonZeroInRecordOrder) {
@@ -54,6 +55,7 @@ TEST(LabelTexts, EffectsShowOnlyTheNonZeroInRecordOrder) {
 TEST(NPCDebugLabelTest, EmptyUntilTheFirstTickThenEverySecond) {
     core::ManualClock clock(0);
     core::EventLoop loop(clock);
+    testsupport::FreshProcess fresh;
     auto npc = createNPC({.region = "dev", .name = std::string("Gaius")});
     render::Node root;
     {
@@ -92,5 +94,4 @@ TEST(NPCDebugLabelTest, EmptyUntilTheFirstTickThenEverySecond) {
     }
     EXPECT_TRUE(root.children().empty()) << "the label leaves with its unit";
     EXPECT_EQ(loop.activeTimers(), 0u) << "and its timer with it";
-    NPCWorld().clear();
 }

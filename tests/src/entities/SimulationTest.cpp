@@ -9,6 +9,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/core/Random.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,8 @@ Desires desires(double wealth, double status, double social, double entertainmen
 struct Simulation : ::testing::Test {
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh{5};
 
-    void SetUp() override {
-        state::resetStores();
-        core::seedRandom(5);
-    }
-    void TearDown() override {
-        NPCWorld().clear();
-        WorkshopWorld().clear();
-        SiteWorld().clear();
-        state::resetStores();
-    }
     // Runs the loop at every millisecond up to `ms` from now.
     void advance(double ms) {
         const double end = clock.nowMs() + ms;

@@ -4,6 +4,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,8 @@ struct Probe final : Ticker {
 struct Scheduler : ::testing::Test {
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     std::string log;
-    void SetUp() override { state::resetStores(); }
-    void TearDown() override { state::resetStores(); }
     void at(double ms) {
         clock.set(ms);
         loop.runDue();

@@ -7,6 +7,7 @@
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <gtest/gtest.h>
@@ -19,11 +20,11 @@ constexpr int kW = 240, kH = 64;
 struct ClockGL : ::testing::Test {
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     std::unique_ptr<render::HeadlessContext> context;
     std::unique_ptr<ui::Overlay> overlay;
 
     void SetUp() override {
-        state::resetStores();
         try {
             context = std::make_unique<render::HeadlessContext>(kW, kH, 1);
         } catch (const render::HeadlessError& e) {
@@ -38,8 +39,6 @@ struct ClockGL : ::testing::Test {
         if (overlay) ImGui_ImplOpenGL3_Shutdown();
         overlay.reset();
         context.reset();
-        state::resetStores();
-        GameClock::configurate(0, 24, 60, 60, 1);
     }
 
     render::Image draw(const Clock& widget) {

@@ -6,6 +6,7 @@
 #include "engine/core/EventLoop.hpp"
 #include "engine/ui/Overlay.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,7 @@ namespace {
 struct ClockWidget : ::testing::Test {
     core::ManualClock clock;
     core::EventLoop loop{clock};
-    void SetUp() override {
-        state::resetStores();
-        GameClock::configurate(0, 24, 60, 60, 1);
-    }
-    void TearDown() override {
-        state::resetStores();
-        GameClock::configurate(0, 24, 60, 60, 1);
-    }
+    testsupport::FreshProcess fresh;
     void advance(double ms) {
         clock.advance(ms);
         loop.runDue();

@@ -9,6 +9,7 @@
 #include "engine/render/scene/Color.hpp"
 #include "engine/render/scene/Geometry.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 #include "tests/support/ImageMatch.hpp"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(CloudCoverageGLTest, OneCoverageQuadLooksLikeItsPuffsBlendedBackToFront) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state::resetStores();
+        testsupport::resetProcessState();
         state::stores().settings.setSmaa(false);
         SceneView view;
         RTSCamera camera(view, RTSCameraParams{.position = glm::vec3(0, 8, 24), .rotation = glm::vec3(0.0f), .zoom = 30});

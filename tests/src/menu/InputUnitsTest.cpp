@@ -5,6 +5,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,13 @@ using game::SliderInput;
 
 class InputUnitsTest : public ::testing::Test {
 protected:
-    void SetUp() override { state::resetStores(); }
     void passMs(double ms) {
         clock.advance(ms);
         loop.runDue();
     }
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     std::vector<double> reported;
 };
 

@@ -1,18 +1,15 @@
 // The menu's backdrop with the game's own assets, drawn off-screen as the player sees it.
-#include "engine/core/Clock.hpp"
-#include "engine/core/EventLoop.hpp"
-#include "engine/core/Random.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/menu/backdrop/MainMenuScene.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 #include "tests/support/ImageMatch.hpp"
+#include "tests/support/Services.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 using namespace game;
 
@@ -20,29 +17,26 @@ namespace {
 
 constexpr int kW = 640, kH = 360;
 
-struct Services {
-    render::HeadlessContext context{kW, kH};
-    core::SteadyClock clock;
-    core::EventLoop loop{clock};
-    assets::AssetLoader loader{host::AssetTable::instance(), loop};
-};
-
-render::Image drawBackdrop(Services& s, float worldDetail) {
-    state::resetStores();
+// The backdrop's first frame; `withWorld` false hides the distant world before it is drawn.
+render::Image drawBackdrop(testsupport::Services& s, render::HeadlessContext& context, float worldDetail,
+                           bool withWorld = true) {
+    testsupport::resetProcessState(7);  // the same cloud puffs and grain in every picture
     state::stores().settings.setSmaa(false);
     state::stores().settings.setDebug(false);  // no focus marker
-    core::seedRandom(7);  // the same cloud puffs in both pictures
     SceneView view;
     MainMenuScene scene(view, s.loader, worldDetail);
-    for (int i = 0; i < 6000 && !scene.ready(); ++i) {
-        s.loader.waitForWorkers();
-        s.loop.runDue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(s.waitUntilReady(scene)) << "the backdrop loaded";
+    const auto& world = scene.environment().world().mesh();
+    EXPECT_TRUE(world) << "the distant world is built";
+    if (world && !withWorld) {
+        // The scene holds the same mesh: hiding it through the scene graph hides what is drawn.
+        view.scene().traverse([&](render::Node& n) {
+            if (&n == world.get()) n.visible = false;
+        });
     }
-    EXPECT_TRUE(scene.ready()) << "the backdrop loaded";
-    s.context.bindScreen();
+    context.bindScreen();
     view.frame(1.0 / 60, {kW, kH, 1});
-    return s.context.read();
+    return context.read();
 }
 
 // Each 4 x 4 block averaged: what the eye takes in, where a silhouette one pixel to the side
@@ -68,15 +62,22 @@ render::Image blocks(const render::Image& image) {
 } // namespace
 
 TEST(MenuBackdropGLTest, SimplifiedDistantWorldLooksLikeTheFullOne) {
-    Services s;
-    const render::Image full = drawBackdrop(s, 1);
-    const render::Image simplified = drawBackdrop(s, MainMenuEnvironment::kWorldDetail);
+    render::HeadlessContext context{kW, kH};
+    testsupport::Services services(host::AssetTable::instance());
+    const render::Image full = drawBackdrop(services, context, 1);
+    const render::Image simplified = drawBackdrop(services, context, MainMenuEnvironment::kWorldDetail);
+    const render::Image withoutWorld = drawBackdrop(services, context, 1, false);
     if (const char* dir = std::getenv("VELLORIAN_TEST_IMAGES")) {
         render::writePng(std::string(dir) + "/backdrop-full-world.png", full);
         render::writePng(std::string(dir) + "/backdrop-simplified-world.png", simplified);
+        render::writePng(std::string(dir) + "/backdrop-without-world.png", withoutWorld);
     }
     EXPECT_TRUE(testsupport::imagesMatch(simplified, full, {.max = 255, .mean = 0.25}));
     EXPECT_TRUE(testsupport::imagesMatch(blocks(simplified), blocks(full), {.max = 64, .mean = 0.25}));
-    // Both show the warm wall at the top and the cliff at the bottom, not the loading scene.
-    EXPECT_GT(full.at(kW / 2, 10, 0), 150) << "warm wall";
+    // The comparison means something only while the world shows: without it the picture is far
+    // from both.
+    for (const render::Image* picture : {&full, &simplified}) {
+        const render::ImageDifference d = render::compareImages(*picture, withoutWorld);
+        EXPECT_GT(d.mean, 4 * 0.25) << "the world is in the picture: " << d.describe();
+    }
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 #include "tests/support/HeadlessUi.hpp"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ using namespace game;
 
 class MenuScreensTest : public ::testing::Test {
 protected:
-    void SetUp() override { state::resetStores(); }
-    void TearDown() override { state::resetStores(); }
     void passMs(double ms) {
         clock.advance(ms);
         loop.runDue();
@@ -27,6 +26,7 @@ protected:
     }
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     testing_ui::HeadlessUi ui{1280, 720};
     MainMenuNavigator navigator;
     std::vector<int> exits;

@@ -1,10 +1,9 @@
 // The backdrop's title: "VELLORIAN" in the game's title font, a ghost in the swelling title group.
-#include "engine/assets/AssetLoader.hpp"
-#include "engine/core/Clock.hpp"
-#include "engine/core/EventLoop.hpp"
 #include "engine/render/scene/Color.hpp"
 #include "src/menu/backdrop/MainMenuScene.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
+#include "tests/support/Services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +25,13 @@ public:
 };
 
 TEST(MenuTitle, VellorianIsAFaintCentredTextInTheSwellingGroup) {
-    state::resetStores();
-    core::ManualClock clock(0);
-    core::EventLoop loop(clock);
     TitleFontOnly source;
-    assets::AssetLoader loader(source, loop, {.workers = 1});
+    testsupport::Services services(source, {.workers = 1});
+    testsupport::FreshProcess fresh;
     game::SceneView view;
     view.resize({320, 240, 1});
     {
-        game::MainMenuScene scene(view, loader);
+        game::MainMenuScene scene(view, services.loader);
         const render::Text* title = scene.titleText();
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->parent(), &scene.title());
@@ -51,9 +48,38 @@ TEST(MenuTitle, VellorianIsAFaintCentredTextInTheSwellingGroup) {
         EXPECT_NEAR(box.center().x, 0, 0.3f);
         EXPECT_NEAR(box.center().y, 0, 0.15f * 5.8f);
         EXPECT_GT(box.max.x - box.min.x, 4 * 5.8f);
-        loader.waitForWorkers();
-        loop.runDue();
+        services.loader.waitForWorkers();
+        services.loop.runDue();
     }
+}
+
+// Once stopped, the swell and the rise stay stopped while the scene exists, even when the title
+// and the camera are put back below their stops: returning to the menu must not replay them.
+TEST(MenuTitle, SwellAndRiseNeverStartAgainOnceStopped) {
+    TitleFontOnly source;
+    testsupport::Services services(source, {.workers = 1});
+    testsupport::FreshProcess fresh;
+    game::SceneView view;
+    view.resize({320, 240, 1});
+    game::MainMenuScene scene(view, services.loader);
+    render::Node* title = nullptr;
+    view.scene().traverse([&](render::Node& n) {
+        if (&n == &scene.title()) title = &n;
+    });
+    ASSERT_NE(title, nullptr);
+    // A few frames short of their stops (the whole easing takes 693 and 409 frames).
+    title->scale = glm::vec3(0.9699f);
+    view.camera().position.y = 8.0399f;
+    for (int frame = 0; frame < 20; ++frame) view.runFrameUpdates(1.0 / 60);
+    EXPECT_GE(title->scale.x, 0.97f);
+    EXPECT_GE(view.camera().position.y, 8.04f);
+    title->scale = glm::vec3(0.94f);
+    view.camera().position.y = 8;
+    for (int frame = 0; frame < 20; ++frame) view.runFrameUpdates(1.0 / 60);
+    EXPECT_EQ(title->scale, glm::vec3(0.94f)) << "the swell started again";
+    EXPECT_EQ(view.camera().position.y, 8.0f) << "the rise started again";
+    services.loader.waitForWorkers();
+    services.loop.runDue();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/Clock.hpp"
 #include "engine/core/EventLoop.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 #include "tests/support/HeadlessUi.hpp"
 #include "tests/support/WavFixture.hpp"
 
@@ -18,7 +19,6 @@ class StageFlowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testing_audio::useDummyAudioDriver(); }
     void SetUp() override {
-        state::resetStores();
         loop.setDispatchScope([](const core::Task& t) {
             state::Batch batch;
             t();
@@ -26,7 +26,6 @@ protected:
         assets.files[MenuStage::kMenuLoop] = testing_audio::sineWav(0.3, 220);
         assets.files[MenuStage::kRegionTheme] = testing_audio::sineWav(0.3, 330);
     }
-    void TearDown() override { state::resetStores(); }
     void passMs(double ms) {
         clock.advance(ms);
         loop.runDue();
@@ -37,6 +36,7 @@ protected:
     }
     core::ManualClock clock;
     core::EventLoop loop{clock};
+    testsupport::FreshProcess fresh;
     state::Stores& s = state::stores();
     testing_audio::FakeAssets assets;
 };
@@ -112,7 +112,7 @@ TEST_F(StageFlowTest, VisibilityAndFrameLoopsFollowTheStoreFields) {
         {true, false, "unknown", true, false, FrameLoop::Always, FrameLoop::Never},            // unknown id: shown, black
     };
     for (const Case& c : cases) {
-        state::resetStores();
+        testsupport::resetProcessState();
         s.init.setInitialized(c.initialized);
         s.menu.setInMainMenu(c.inMainMenu);
         s.campaign.setCampaignId(c.campaign);

@@ -2,11 +2,11 @@
 // focus registration, readiness and the far maps arriving later.
 #include "src/terrains/MeshTerrain.hpp"
 
-#include "engine/core/Clock.hpp"
-#include "engine/core/EventLoop.hpp"
 #include "engine/render/picking/Raycaster.hpp"
 #include "host/assettable/AssetTable.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
+#include "tests/support/FreshProcess.hpp"
+#include "tests/support/Services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +22,37 @@ struct LateTexture final : DeferredTexture {
 };
 
 struct MeshTerrainTest : ::testing::Test {
-    void SetUp() override { CameraFocus::setTarget(nullptr); }
-    void TearDown() override { CameraFocus::setTarget(nullptr); }
+    // Everything the loader was asked for so far comes in.
     void settle() {
-        loader.waitForWorkers();
-        loop.runDue();
+        services.loader.waitForWorkers();
+        services.loop.runDue();
     }
-    core::ManualClock clock;
-    core::EventLoop loop{clock};
-    assets::AssetLoader loader{host::AssetTable::instance(), loop};
+    testsupport::Services services{host::AssetTable::instance()};
+    testsupport::FreshProcess fresh;
+    assets::AssetLoader& loader = services.loader;
     SceneView view;
 };
 
 TEST_F(MeshTerrainTest, LiesAcrossTheOriginAndIsTheFocusTarget) {
     MeshTerrain terrain(view, loader, {.size = 1024});
     EXPECT_FALSE(terrain.ready());
-    settle();
-    ASSERT_TRUE(terrain.ready());
+    ASSERT_TRUE(services.waitUntilReady(terrain));
     ASSERT_TRUE(terrain.mesh());
     EXPECT_EQ(CameraFocus::target(), terrain.mesh());
     EXPECT_EQ(terrain.mesh()->parent(), terrain.group().get());
     EXPECT_TRUE(terrain.mesh()->receiveShadow);
+    EXPECT_FALSE(terrain.mesh()->castShadow);
     EXPECT_TRUE(terrain.mesh()->geometry->hasBvh());
+    // The stated material: far maps, normal scale 1, no occlusion, metalness 0, roughness 0.96.
+    const auto* material = dynamic_cast<const render::StandardMaterial*>(terrain.mesh()->material.get());
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->color, glm::vec3(1));
+    EXPECT_EQ(material->normalScale, glm::vec2(1));
+    EXPECT_FALSE(material->aoMap);
+    EXPECT_FALSE(material->aoInNormalAlpha);
+    EXPECT_EQ(material->metalness, 0);
+    EXPECT_EQ(material->roughness, 0.96f);
+    EXPECT_FALSE(material->flatShading);
 
     view.scene().updateMatrixWorld();
     render::Box3 box;

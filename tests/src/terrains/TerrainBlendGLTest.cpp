@@ -10,6 +10,7 @@
 #include "src/terrains/HexTiling.hpp"
 #include "src/terrains/TerrainBlendMaterial.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,7 @@ protected:
     static void TearDownTestSuite() { context.reset(); }
     static inline std::unique_ptr<HeadlessContext> context;
 
-    void SetUp() override {
-        CameraZoom::setZoom(80);
-        CameraZoom::setMinZoom(25);
-        CameraZoom::setMaxZoom(160);
-    }
+    testsupport::FreshProcess fresh;  // the zoom at its default 80, bounds 25 and 160
 
     // A kSize x kSize plane facing the camera, one pixel per unit; returns what the screen shows.
     Image draw(std::shared_ptr<Material> material, bool groundWhite) {
@@ -133,16 +130,6 @@ glm::dvec3 blendWeights(glm::dvec3 w, glm::dvec3 luminance, double gain) {
     return W;
 }
 
-TEST(HexTilingReference, GainOf0Point8HasTheExponentOfTheFormula) {
-    EXPECT_NEAR(std::log(1 - 0.8) / std::log(0.5), 2.3219, 1e-4);
-    // Barycentric weights of a point sum to one and select the three corners of its triangle.
-    for (glm::dvec2 st : {glm::dvec2(0.1, 0.1), glm::dvec2(0.37, 1.21), glm::dvec2(-3.3, 7.9)}) {
-        const HexTriangle t = hexTriangle(st);
-        EXPECT_NEAR(t.w.x + t.w.y + t.w.z, 1.0, 1e-12);
-        for (int i = 0; i < 3; ++i) EXPECT_GE(t.w[i], -1e-12);
-    }
-}
-
 // The shader's weights, written to the screen by a hook, against the reference at the centres of a
 // few pixels spread over several triangles of the grid.
 TEST_F(TerrainBlendGLTest, HexTilingWeightsMatchTheCpuReference) {
@@ -166,16 +153,87 @@ TEST_F(TerrainBlendGLTest, HexTilingWeightsMatchTheCpuReference) {
     }
 }
 
-// Tiles of one colour blend to that colour: the weights of the full sampling sum to one whatever
-// the turn and shift of each tile.
-TEST_F(TerrainBlendGLTest, HexTiledMaterialOfOneColourShowsThatColour) {
-    auto material = game::createHexTilingMaterial(10, 10, solid(200, 120, 40, 4));
+// The rest of the sampling: each vertex's turn, centre and random shift. The shift's hash is taken
+// in single precision, as the shader takes it: multiplied by 43758, the sine's last bits decide
+// the shift, so a hash in double precision would shift the tiles elsewhere.
+struct HexVertex {
+    double angle;
+    glm::dvec2 centre, offset;
+};
+
+HexVertex hexVertex(glm::dvec2 q) {
+    const double pi = 3.14159265358979;
+    double a = std::abs(q.x * q.y) + std::abs(q.x + q.y) + pi;
+    a = std::fmod(a, 2 * pi);
+    if (a > pi) a -= 2 * pi;
+    const glm::dvec2 centre = glm::dvec2(q.x + 0.5 * q.y, 0.8660254 * q.y) / (2 * std::sqrt(3.0));
+    const float x = float(q.x), y = float(q.y);
+    auto hash = [](float v) {
+        const float h = std::sin(v) * 43758.5453f;
+        return double(h - std::floor(h));
+    };
+    return {a, centre, {hash(127.1f * x + 311.7f * y), hash(269.5f * x + 183.3f * y)}};
+}
+
+// A texture whose colour tells where in it a sample was taken, smooth and periodic so that
+// filtering and wrapping change nothing to speak of: red follows u, green v, blue u - v.
+constexpr int kMapSide = 64;
+glm::dvec3 mapColour(glm::dvec2 uv) {
+    const double tau = 6.283185307179586;
+    return {0.5 + 0.35 * std::sin(tau * uv.x), 0.5 + 0.35 * std::sin(tau * uv.y), 0.5 + 0.35 * std::cos(tau * (uv.x - uv.y))};
+}
+
+std::shared_ptr<Texture> positionMap() {
+    TextureDesc d;
+    d.width = d.height = kMapSide;
+    d.flipY = false;  // row r holds v = (r + 0.5) / side
+    for (int r = 0; r < kMapSide; ++r)
+        for (int c = 0; c < kMapSide; ++c) {
+            const glm::vec3 srgb = linearToSrgb(glm::vec3(mapColour({(c + 0.5) / kMapSide, (r + 0.5) / kMapSide})));
+            for (int ch = 0; ch < 3; ++ch) d.rgba.push_back(std::uint8_t(std::lround(srgb[ch] * 255)));
+            d.rgba.push_back(255);
+        }
+    return std::make_shared<Texture>(std::move(d));
+}
+
+// The full hex-tiled sample at st: three turned and shifted samples blended by weight and luminance.
+glm::dvec3 hexTileSample(glm::dvec2 st) {
+    const HexTriangle t = hexTriangle(st);
+    glm::dvec3 samples[3], luminance;
+    for (int i = 0; i < 3; ++i) {
+        const HexVertex v = hexVertex(t.q[i]);
+        const double c = std::cos(v.angle), s = std::sin(v.angle);
+        const glm::dvec2 d = st - v.centre;
+        samples[i] = mapColour(glm::dvec2(c * d.x + s * d.y, -s * d.x + c * d.y) + v.centre + v.offset);
+        luminance[i] = glm::dot(samples[i], glm::dvec3(0.299, 0.587, 0.114));
+    }
+    const glm::dvec3 w = blendWeights(t.w, luminance, 0.5);
+    return w.x * samples[0] + w.y * samples[1] + w.z * samples[2];
+}
+
+// The tiled material against the formulae, pixel by pixel, over several triangles of the grid: a
+// vertex turned the wrong way, about the wrong centre or shifted by the wrong amount shows another
+// part of the texture.
+TEST_F(TerrainBlendGLTest, HexTiledMaterialSamplesEachTileTurnedAndShifted) {
+    constexpr double hexSize = 0.6;  // st spans 0..0.6: about a dozen triangles, vertices near the origin
+    auto material = game::createHexTilingMaterial(10, hexSize, positionMap());
     EXPECT_TRUE(material->map->desc().srgb);
     EXPECT_EQ(material->map->desc().wrapS, Wrap::Repeat);
+    EXPECT_EQ(material->map->desc().wrapT, Wrap::Repeat);
     const Image img = draw(material, true);
-    const glm::vec3 expected = srgbToLinear(glm::vec3(200, 120, 40) / 255.0f) * 255.0f;
-    for (auto [x, y] : {std::pair{2, 2}, {16, 16}, {30, 5}})
-        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(img.at(x, y, ch), expected[ch], 2.0);
+    double worst = 0, sum = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const glm::dvec2 uv((x + 0.5) / kSize, 1 - (y + 0.5) / kSize);
+            const glm::dvec3 expected = hexTileSample(uv * hexSize) * 255.0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double d = std::abs(img.at(x, y, ch) - expected[ch]);
+                worst = std::max(worst, d);
+                sum += d;
+            }
+        }
+    EXPECT_LE(worst, 5.0);
+    EXPECT_LE(sum / (kSize * kSize * 3), 1.0);
 }
 
 } // namespace

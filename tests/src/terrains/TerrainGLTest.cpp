@@ -1,7 +1,5 @@
 // The world terrain, the region grass and the cypress, from the embedded assets, drawn off-screen.
 #include "engine/assets/AssetLoader.hpp"
-#include "engine/core/Clock.hpp"
-#include "engine/core/EventLoop.hpp"
 #include "engine/render/headless/HeadlessContext.hpp"
 #include "engine/render/headless/ImageCompare.hpp"
 #include "engine/render/picking/MeshBvh.hpp"
@@ -16,10 +14,14 @@
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/environment/Sun.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
+#include "tests/support/Services.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 
 using namespace game;
@@ -36,38 +38,27 @@ render::Box3 worldBounds(render::Mesh& mesh) {
 
 class TerrainGLTest : public ::testing::Test {
 protected:
+    // One loader for the suite: the world's big maps decode once.
     static void SetUpTestSuite() {
         context = std::make_unique<render::HeadlessContext>(320, 240);
-        loop = std::make_unique<core::EventLoop>(clock);
-        loader = std::make_unique<assets::AssetLoader>(host::AssetTable::instance(), *loop);
+        services = std::make_unique<testsupport::Services>(host::AssetTable::instance());
     }
     static void TearDownTestSuite() {
-        loader.reset();
-        loop.reset();
+        services.reset();
         context.reset();
     }
-    void SetUp() override {
-        state::resetStores();
-        state::stores().settings.setSmaa(false);
-        CameraFocus::setTarget(nullptr);
-        CameraFocus::setPosition(glm::dvec3(0));
-    }
+    void SetUp() override { state::stores().settings.setSmaa(false); }
     template <class Unit>
     static void load(const Unit& unit) {
-        for (int i = 0; i < 100 && !unit.ready(); ++i) {
-            loader->waitForWorkers();
-            loop->runDue();
-        }
-        ASSERT_TRUE(unit.ready());
+        ASSERT_TRUE(services->waitUntilReady(unit));
     }
     render::Image frame(SceneView& view) {
         context->bindScreen();
         view.frame(1.0 / 60, {320, 240, 1});
         return context->read();
     }
-    static inline core::ManualClock clock{0};
-    static inline std::unique_ptr<core::EventLoop> loop;
-    static inline std::unique_ptr<assets::AssetLoader> loader;
+    testsupport::FreshProcess fresh;
+    static inline std::unique_ptr<testsupport::Services> services;
     static inline std::unique_ptr<render::HeadlessContext> context;
 };
 
@@ -77,7 +68,7 @@ TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
     SceneView view;
     RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
     Sun sun(view);
-    WorldTerrain terrain(view.scene(), *loader);
+    WorldTerrain terrain(view.scene(), services->loader);
     load(terrain);
     ASSERT_TRUE(terrain.mesh());
     EXPECT_EQ(CameraFocus::target(), terrain.mesh()) << "the terrain registers itself for focus rays";
@@ -114,12 +105,13 @@ TEST_F(TerrainGLTest, WorldTerrainFromTheWorldMapCamera) {
 }
 
 // The terrain reads its occlusion from the normal map's alpha: the same picture, to the last
-// bit, as the normal and occlusion maps read apart.
-TEST_F(TerrainGLTest, WorldTerrainPackedOcclusionDrawsTheSameAsSeparateMaps) {
+// bit, as a material made apart from the unit with the stated maps and values (normal scale 0.25,
+// occlusion intensity 2, metalness 0, roughness 0.96, flat shading) and the two maps read apart.
+TEST_F(TerrainGLTest, WorldTerrainDrawsAsItsStatedMaterial) {
     SceneView view;
     RTSCamera camera(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048});
     Sun sun(view);
-    WorldTerrain terrain(view.scene(), *loader);
+    WorldTerrain terrain(view.scene(), services->loader);
     load(terrain);
     ASSERT_TRUE(terrain.mesh());
     auto& packed = static_cast<render::StandardMaterial&>(*terrain.mesh()->material);
@@ -127,20 +119,112 @@ TEST_F(TerrainGLTest, WorldTerrainPackedOcclusionDrawsTheSameAsSeparateMaps) {
     EXPECT_FALSE(packed.aoMap);
     const render::Image withPacked = frame(view);
 
-    auto separate = std::make_shared<render::StandardMaterial>(packed);
-    separate->aoInNormalAlpha = false;
-    separate->normalMap = textureFor(*loader->texture(WorldTerrain::kNormal)->value(), {.flipY = false});
-    separate->aoMap = textureFor(*loader->texture(WorldTerrain::kAo)->value(), {.flipY = false});
-    terrain.mesh()->material = separate;
-    const render::Image withSeparate = frame(view);
-    const render::ImageDifference d = render::compareImages(withPacked, withSeparate);
+    auto stated = std::make_shared<render::StandardMaterial>();
+    stated->map = textureFor(*services->loader.texture(WorldTerrain::kAlbedo)->value(),
+                             {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
+    stated->normalMap = textureFor(*services->loader.texture(WorldTerrain::kNormal)->value(), {.flipY = false});
+    stated->aoMap = textureFor(*services->loader.texture(WorldTerrain::kAo)->value(), {.flipY = false});
+    stated->normalScale = {0.25f, 0.25f};
+    stated->aoMapIntensity = 2;
+    stated->metalness = 0;
+    stated->roughness = 0.96f;
+    stated->flatShading = true;
+    terrain.mesh()->material = stated;
+    const render::Image withStated = frame(view);
+    const render::ImageDifference d = render::compareImages(withPacked, withStated);
     EXPECT_EQ(d.max, 0) << d.describe();
 
     // And the occlusion does show: without it the picture changes.
-    auto without = std::make_shared<render::StandardMaterial>(*separate);
+    auto without = std::make_shared<render::StandardMaterial>(*stated);
     without->aoMap = nullptr;
     terrain.mesh()->material = without;
     EXPECT_GT(render::compareImages(withPacked, frame(view)).mean, 1.0);
+}
+
+// Each unit's material and shadows as stated for it: maps and their sampling, values, shading.
+TEST_F(TerrainGLTest, TerrainAndCypressMaterialsHoldTheirStatedValues) {
+    struct Expected {
+        bool colourSrgb;
+        render::Filter colourMagnification;
+        std::optional<render::Wrap> wrap;  // of every map, where stated
+        std::optional<bool> flipped;       // likewise
+        float normalScale;
+        std::optional<float> occlusion;  // intensity; none for the grass
+        float metalness, roughness;
+        bool flat, fog, casts, receives;
+    };
+    struct Case {
+        const char* unit;
+        std::function<std::shared_ptr<render::Mesh>(render::Node&)> build;
+        Expected expected;
+    };
+    std::vector<std::unique_ptr<WorldTerrain>> worlds;
+    std::vector<std::unique_ptr<CypressTreeA>> trees;
+    std::vector<std::unique_ptr<RegionTerrain>> regions;
+    const Case cases[] = {
+        {"WorldTerrain",
+         [&](render::Node& parent) {
+             auto& t = *worlds.emplace_back(std::make_unique<WorldTerrain>(parent, services->loader));
+             EXPECT_TRUE(services->waitUntilReady(t));
+             return t.mesh();
+         },
+         {true, render::Filter::Nearest, std::nullopt, false, 0.25f, 2.0f, 0, 0.96f, true, true, false, true}},
+        {"CypressTreeA",
+         [&](render::Node& parent) {
+             auto& t = *trees.emplace_back(std::make_unique<CypressTreeA>(parent, services->loader));
+             EXPECT_TRUE(services->waitUntilReady(t));
+             return t.mesh();
+         },
+         {true, render::Filter::Nearest, std::nullopt, false, 1, 1.0f, 0, 1, false, true, true, true}},
+        {"RegionTerrain",
+         [&](render::Node& parent) {
+             auto& t = *regions.emplace_back(std::make_unique<RegionTerrain>(parent, services->loader, 256));
+             EXPECT_TRUE(services->waitUntilReady(t));
+             return t.mesh();
+         },
+         {false, render::Filter::Linear, render::Wrap::Repeat, std::nullopt, 1, std::nullopt, 0, 0.8f, false, false, false, true}},
+    };
+    render::Scene scene;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const auto mesh = c.build(scene);
+        ASSERT_TRUE(mesh);
+        const auto* m = dynamic_cast<const render::StandardMaterial*>(mesh->material.get());
+        ASSERT_TRUE(m);
+        const Expected& e = c.expected;
+        EXPECT_EQ(m->color, glm::vec3(1)) << "base colour white";
+        ASSERT_TRUE(m->map && m->normalMap);
+        const auto& colour = m->map->desc();
+        EXPECT_EQ(colour.srgb, e.colourSrgb);
+        EXPECT_EQ(colour.magFilter, e.colourMagnification);
+        EXPECT_EQ(colour.minFilter, render::Filter::LinearMipmapLinear);
+        for (const auto* map : {m->map.get(), m->normalMap.get(), m->aoMap.get()}) {
+            if (!map) continue;
+            if (e.wrap) {
+                EXPECT_EQ(map->desc().wrapS, *e.wrap);
+                EXPECT_EQ(map->desc().wrapT, *e.wrap);
+            }
+            if (e.flipped) {
+                EXPECT_EQ(map->desc().flipY, *e.flipped);
+            }
+            if (map != m->map.get()) {
+                EXPECT_EQ(map->desc().magFilter, render::Filter::Linear);
+                EXPECT_EQ(map->desc().minFilter, render::Filter::LinearMipmapLinear);
+            }
+        }
+        EXPECT_FALSE(m->normalMap->desc().srgb) << "normals are data";
+        EXPECT_EQ(m->normalScale, glm::vec2(e.normalScale));
+        EXPECT_EQ(bool(m->aoMap) || m->aoInNormalAlpha, e.occlusion.has_value());
+        if (e.occlusion) {
+            EXPECT_EQ(m->aoMapIntensity, *e.occlusion);
+        }
+        EXPECT_EQ(m->metalness, e.metalness);
+        EXPECT_EQ(m->roughness, e.roughness);
+        EXPECT_EQ(m->flatShading, e.flat);
+        EXPECT_EQ(m->fog, e.fog);
+        EXPECT_EQ(mesh->castShadow, e.casts);
+        EXPECT_EQ(mesh->receiveShadow, e.receives);
+    }
 }
 
 TEST_F(TerrainGLTest, RegionTerrainRepeatsItsTileOncePerUnit) {
@@ -148,7 +232,7 @@ TEST_F(TerrainGLTest, RegionTerrainRepeatsItsTileOncePerUnit) {
     // Straight down on the centre, 16 pixels per unit.
     RTSCamera camera(view, {.position = glm::vec3(0, 50, 0), .rotation = glm::vec3(-1.5707964f, 0, 0), .zoom = 16});
     Sun sun(view);
-    RegionTerrain terrain(view.scene(), *loader, 256);
+    RegionTerrain terrain(view.scene(), services->loader, 256);
     load(terrain);
     EXPECT_EQ(CameraFocus::target(), terrain.mesh());
     const render::Box3 box = worldBounds(*terrain.mesh());
@@ -178,7 +262,7 @@ TEST_F(TerrainGLTest, CypressTopAndBase) {
     render::Scene scene;
     auto group = std::make_shared<render::Node>();
     scene.add(group);
-    CypressTreeA tree(*group, *loader);
+    CypressTreeA tree(*group, services->loader);
     load(tree);
     ASSERT_TRUE(tree.mesh());
     const render::Box3 box = worldBounds(*tree.mesh());
