@@ -22,7 +22,7 @@ namespace {
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        viewtest::resetGlobals();
+        testsupport::resetProcessState();
         view.resize({1280, 720, 1});
     }
     SceneView view;
@@ -344,7 +344,7 @@ TEST(KeyValueTest, LettersFollowShiftAndCapsLockAndTheKeypadFollowsNumLock) {
 }
 
 TEST(KeyBindingsTest, PressKeysRunTheirActionOnEveryKeyDownAndAreNeverHeld) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     state::stores().menu.setInMainMenu(false);
     core::Signal<const SDL_Event&> events;
     int presses = 0;

@@ -77,7 +77,7 @@ TEST(EnvironmentSunTest, ShadowSquareShrinksWithZoom) {
 }
 
 TEST(EnvironmentSunTest, UpdatesFromTheClockAndTheViewsZoomWithAHemisphereAbove) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;
     view.resize({1280, 720, 1});
     double time = 0;
@@ -107,7 +107,7 @@ TEST(EnvironmentSunTest, UpdatesFromTheClockAndTheViewsZoomWithAHemisphereAbove)
 }
 
 TEST(DayCycleSunTest, CirclesOncePerConfiguredDay) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;
     DayCycleSun sun(view, nullptr);
     struct Case { double tod; glm::vec3 position; float light, hemi; };
@@ -146,7 +146,7 @@ TEST(SkyTest, DefaultSunDirectionAndSettings) {
     EXPECT_NEAR(d.x, -0.809, 1e-3);
     EXPECT_NEAR(d.y, 0.309, 1e-3);
     EXPECT_NEAR(d.z, -0.588, 1e-3);
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;
     {
         Sky sky(view);

@@ -22,7 +22,7 @@ TEST(SceneViewTest, DrawingBufferFollowsRenderResolutionAndClampedPixelRatio) {
                           {{1000, 500, 3}, 1, {2000, 1000}}, {{1000, 500, 0.5f}, 1, {1000, 500}},
                           {{1001, 501, 1.5f}, 0.5, {750, 375}}};
     for (const auto& c : cases) {
-        viewtest::resetGlobals();
+        testsupport::resetProcessState();
         state::stores().settings.setRenderResolution(c.resolution);
         SceneView view;
         view.resize(c.size);
@@ -32,7 +32,7 @@ TEST(SceneViewTest, DrawingBufferFollowsRenderResolutionAndClampedPixelRatio) {
 }
 
 TEST(SceneViewTest, ChangingRenderResolutionResizesTheBufferWithoutRebuilding) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView a, b;
     a.resize({1920, 1080, 1});
     b.resize({1920, 1080, 1});
@@ -45,7 +45,7 @@ TEST(SceneViewTest, ChangingRenderResolutionResizesTheBufferWithoutRebuilding) {
 }
 
 TEST(SceneViewTest, ControlsUpdateFirstThenCreationOrder) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;
     std::vector<std::string> order;
     auto one = view.onUpdate([&](double) { order.push_back("one"); });
@@ -60,7 +60,7 @@ TEST(SceneViewTest, ControlsUpdateFirstThenCreationOrder) {
 }
 
 TEST(SceneViewTest, PointerEventsReachTheNodeUnderThePointer) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     state::stores().settings.setDebug(false);  // no focus marker in the way
     SceneView view;
     view.resize({800, 600, 1});
@@ -92,7 +92,7 @@ TEST(SceneViewTest, PointerEventsReachTheNodeUnderThePointer) {
 }
 
 TEST(SceneViewTest, LatestHeldCameraWinsAndOnlyLosingTheCurrentOneIsAChange) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;
     const render::Camera* own = &view.camera();
     int changes = 0;
@@ -117,7 +117,7 @@ TEST(SceneViewTest, LatestHeldCameraWinsAndOnlyLosingTheCurrentOneIsAChange) {
 }
 
 TEST(SceneViewTest, PointerInputPicksInTheLatestStandInWhileItIsHeld) {
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     state::stores().settings.setDebug(false);
     SceneView view;
     view.resize({800, 600, 1});
@@ -162,7 +162,7 @@ struct DisplayFrames {
 TEST(SceneViewTest, FramesThatKeepMissingTheDisplayShrinkTheBufferOnceAStepAndSayWhy) {
     if (!adaptiveResolutionAllowed(std::getenv("VELLORIAN_ADAPTIVE_RESOLUTION")))
         GTEST_SKIP() << "adaptive resolution is turned off in this environment";
-    viewtest::resetGlobals();
+    testsupport::resetProcessState();
     SceneView view;  // the default record: 1, 0.5, 1, 200 ms
     view.resize({1280, 720, 1});
     DisplayFrames display;

@@ -1,8 +1,9 @@
 #pragma once
-// Builds SDL events and resets the process-wide holders for view tests.
+// Builds SDL events for view tests; testsupport::resetProcessState() gives each test a fresh process.
 #include "engine/platform/KeyModifiers.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 #include "state/Stores.hpp"
+#include "tests/support/FreshProcess.hpp"
 
 #include <SDL2/SDL_events.h>
 
@@ -48,14 +49,5 @@ inline SDL_Event focusLost() {
     return e;
 }
 
-inline void resetGlobals() {
-    state::resetStores();
-    platform::noteKeyModifiers(key(false, SDLK_UNKNOWN, KMOD_NONE));  // no modifier held
-    game::CameraFocus::setPosition(glm::dvec3(0));
-    game::CameraFocus::setTarget(nullptr);
-    game::CameraZoom::setZoom(80);
-    game::CameraZoom::setMinZoom(25);
-    game::CameraZoom::setMaxZoom(160);
-}
 
 } // namespace viewtest

@@ -23,7 +23,7 @@ protected:
     static void SetUpTestSuite() { context = std::make_unique<render::HeadlessContext>(320, 240); }
     static void TearDownTestSuite() { context.reset(); }
     void SetUp() override {
-        viewtest::resetGlobals();
+        testsupport::resetProcessState();
         context->resize(320, 240);
     }
     render::Image frame(SceneView& view, int w = 320, int h = 240) {
