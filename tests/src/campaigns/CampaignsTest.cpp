@@ -109,9 +109,14 @@ TEST_F(CampaignsTest, TerrainEditorClicksLogTheirHitsAndPlantResourcesInRegionDe
     view.resize({1280, 720, 1});
     TerrainEditor editor(view, loader);
     EXPECT_FALSE(editor.ready());
-    loader.waitForWorkers();
-    loop.runDue();
-    ASSERT_TRUE(editor.ready());
+    // The model and the albedo, then the ray-cast tree on a worker.
+    for (int i = 0; i < 2; ++i) {
+        loader.waitForWorkers();
+        loop.runDue();
+    }
+    ASSERT_TRUE(editor.terrain());
+    EXPECT_TRUE(editor.terrain()->geometry->hasBvh()) << "the tree comes made from the worker";
+    EXPECT_FALSE(editor.ready()) << "not before the view has sent its albedo to the GPU";
     view.runFrameUpdates(1.0 / 60);
     EXPECT_EQ(CameraFocus::target(), nullptr) << "the editor's terrain is not the focus target";
 
