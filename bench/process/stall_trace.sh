@@ -61,9 +61,17 @@ campaign)
   e2e_key 1
   menu_wait_navigator 60
   menu_wait_word "Campaigns" 30 play >/dev/null
-  sleep 2
+  # The card shows the button's top edge only: scroll it into view, and click it once it stands
+  # still (a slow frame may show the scroll late).
+  menu_scroll_card 2
+  at="" last="" deadline=$((SECONDS + 120))
+  until [ -n "$at" ] && [ "$at" = "$last" ]; do
+    e2e_before $deadline || e2e_fail "\"Begin your Journey\" never came to rest"
+    last="$at"
+    at=$(menu_wait_button "Begin your Journey" 60)
+  done
   t_click=$(now)
-  scene_open_from_play "Begin your Journey"
+  e2e_click ${at% *} ${at#* }
   scene_wait world_shown 300 world
   t_shown=$(now); sleep 8; t_ref=$(now)
   report "the campaign's start, from the click until the world map shows" "$((t_shown + 2000000000))" "$t_ref" "$t_click" "$t_shown"
@@ -93,4 +101,5 @@ editor)
   ;;
 *) e2e_fail "unknown scenario $SCENARIO" ;;
 esac
-cp "$TRACE" "${STALL_TRACE_KEEP:-/dev/null}" 2>/dev/null || true
+# STALL_TRACE_KEEP=file keeps the swap times for a closer look.
+if [ -n "${STALL_TRACE_KEEP:-}" ]; then cp "$TRACE" "$STALL_TRACE_KEEP"; fi
