@@ -62,6 +62,7 @@ void TerrainEditor::build() {
         return [made, alive, this] {
             if (!made->geometry) {
                 spdlog::error("Terrain editor: the world model has no node {}", kNode);
+                if (alive.alive()) failed_ = true;
                 return;
             }
             made->geometry->adoptBvh(std::move(made->tree), made->version);

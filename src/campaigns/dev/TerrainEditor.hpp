@@ -37,7 +37,9 @@ public:
 
     TerrainEditor(RenderCanvas& view, assets::AssetLoader& loader);
     ~TerrainEditor() override;
-    bool ready() const override { return terrain_ && uploads_.done(); }
+    // Also once the model proved to have no terrain node: the view then shows the empty scene
+    // rather than the loading scene for ever.
+    bool ready() const override { return failed_ || (terrain_ && uploads_.done()); }
 
     // A click at `pointer` on a surface occupying `surface`: the log line and, on a hit, the resource.
     // Returns the nearest hit.
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<EntityView> entityView_;
     std::unique_ptr<ResourceList> resources_;
     bool pressed_ = false;
+    bool failed_ = false;
     core::Connection surface_;
     TextureUploads uploads_;
     core::Lifetime lifetime_;  // for the worker's answer, which may come after the editor went
