@@ -8,7 +8,7 @@
 # which hides its true cost.
 #   bench/process/cpu_share.sh build/bin/vellorian [seconds per sample, default 10]
 #
-# With --frames it times every frame at the buffer swap instead (a preloaded timer, swap_times.c)
+# With --frames it times every frame at the buffer swap instead (a preloaded timer, SwapTimer.cpp)
 # on the menu over its backdrop, twice in one run: with the view's adaptive resolution, then with
 # VELLORIAN_ADAPTIVE_RESOLUTION=0. For each: the share of frames within 33 ms and the median frame
 # over the sample after a settle, the cores used meanwhile, and the scale the view drew at.
@@ -88,14 +88,15 @@ drawn_scale() {
 e2e_start_display 1280x720
 
 if [ "$FRAMES" = 1 ]; then
-  shim="$E2E_TMP/swap_times.so"
-  cc -shared -fPIC -O2 -o "$shim" "$(dirname "$0")/swap_times.c" -ldl || e2e_fail "could not build the swap timer"
+  # The swap timer is built beside the game (cmake --build build --target swap_timer).
+  shim="$(readlink -f "${SWAP_TIMER:-$(dirname "$GAME")/../bench/process/libswap_timer.so}")"
+  [ -f "$shim" ] || e2e_fail "no swap timer at $shim: build the target swap_timer, or name it in SWAP_TIMER"
   for adaptive in on off; do
     times="$E2E_TMP/swaps-$adaptive"
     if [ "$adaptive" = on ]; then
-      e2e_launch env -u VELLORIAN_ADAPTIVE_RESOLUTION LD_PRELOAD="$shim" VELLORIAN_SWAP_TIMES="$times" "$GAME"
+      e2e_launch env -u VELLORIAN_ADAPTIVE_RESOLUTION LD_PRELOAD="$shim" VELLORIAN_SWAP_TRACE="$times" "$GAME"
     else
-      e2e_launch env VELLORIAN_ADAPTIVE_RESOLUTION=0 LD_PRELOAD="$shim" VELLORIAN_SWAP_TIMES="$times" "$GAME"
+      e2e_launch env VELLORIAN_ADAPTIVE_RESOLUTION=0 LD_PRELOAD="$shim" VELLORIAN_SWAP_TRACE="$times" "$GAME"
     fi
     e2e_wait_window "Vellorian Alpha" >/dev/null
     menu_wait_word "ENTER" 60 "splash-$adaptive" >/dev/null

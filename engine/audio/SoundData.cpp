@@ -3,7 +3,19 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <mutex>
+
 namespace audio {
+namespace {
+// SDL 2.26 picks its sample converters lazily on the first conversion of the process and marks
+// them chosen before it has stored them, so a second thread converting at that moment finds no
+// converter ("No conversion from source format to float available") and the sound stays silent.
+// Nothing documents the loader as safe on two threads at once either: decodes take turns.
+std::mutex& decodeMutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
 
 std::shared_ptr<const SoundData> SoundData::decode(std::span<const std::uint8_t> wav) {
     std::shared_ptr<SoundData> d(new SoundData());
@@ -13,6 +25,7 @@ std::shared_ptr<const SoundData> SoundData::decode(std::span<const std::uint8_t>
         d->error_ = "no audio output is open";
         return d;
     }
+    const std::scoped_lock lock(decodeMutex());
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     if (!rw) {
         d->error_ = SDL_GetError();

@@ -13,8 +13,9 @@ namespace audio {
 
 class SoundData {
 public:
-    // Decodes `wav` now; needs an open AudioDevice. May run on any thread: it reads the device's
-    // format and touches nothing else of the mixer. Undecodable bytes give data that says why.
+    // Decodes `wav` now; needs an open AudioDevice. May run on any thread (decodes on several
+    // threads take turns); it reads the device's format and touches nothing else of the mixer.
+    // Undecodable bytes give data that says why.
     static std::shared_ptr<const SoundData> decode(std::span<const std::uint8_t> wav);
     // Data that cannot play, for a source that could not be found or read.
     static std::shared_ptr<const SoundData> unavailable(std::string why);

@@ -1,11 +1,15 @@
 #include "src/audio/SoundBank.hpp"
 
+#include <chrono>
+
 namespace game {
 
 SoundBank::SoundBank(const assets::AssetSource& source) : source_(source) {}
 
-SoundBank::~SoundBank() {
-    for (auto& [key, data] : entries_) data.wait();
+SoundBank::~SoundBank() { waitForPreloads(); }
+
+void SoundBank::waitForPreloads() const {
+    for (const auto& [key, data] : entries_) data.wait();
 }
 
 std::shared_future<SoundBank::Data> SoundBank::start(std::string_view key, std::launch policy) {
@@ -23,6 +27,13 @@ std::shared_future<SoundBank::Data> SoundBank::start(std::string_view key, std::
 
 void SoundBank::preload(std::initializer_list<std::string_view> keys) {
     for (std::string_view key : keys) start(key, std::launch::async);
+}
+
+bool SoundBank::ready(std::initializer_list<std::string_view> keys) {
+    bool all = true;
+    for (std::string_view key : keys)
+        all = start(key, std::launch::async).wait_for(std::chrono::seconds(0)) == std::future_status::ready && all;
+    return all;
 }
 
 std::shared_ptr<audio::Sound> SoundBank::sound(std::string_view key) {

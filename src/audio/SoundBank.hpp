@@ -32,10 +32,15 @@ public:
 
     // Starts reading and decoding these keys on a worker thread, if not begun before.
     void preload(std::initializer_list<std::string_view> keys);
+    // Whether sound() would return at once for every one of these keys; starts preloading those
+    // not begun. Never waits.
+    bool ready(std::initializer_list<std::string_view> keys);
     // A new sound over the samples of `key`, decoding them now if no preload began (or waiting
     // for the preload). Never null: a missing asset gives a sound that reports
     // "Asset not found: <key>" when asked to play.
     std::shared_ptr<audio::Sound> sound(std::string_view key);
+    // Blocks until every decode begun so far has finished (tools and tests).
+    void waitForPreloads() const;
     // How many times a file was decoded (each key at most once per run).
     int decodes() const { return decodes_; }
 

@@ -16,6 +16,7 @@ namespace assets { class AssetLoader; }
 namespace game {
 
 class SceneView;
+class SoundBank;
 struct PackageContext;
 
 // What a campaign's scene is built with: the game stage's 3D view (null where nothing is drawn,
@@ -29,6 +30,8 @@ struct CampaignContext {
     PackageContext* packages = nullptr;
     // The tiled image behind the campaign bars, as the overlay draws it (null: plain black).
     void* const* barTexture = nullptr;
+    // Sounds decoded once for the run (null: silent).
+    SoundBank* sounds = nullptr;
 };
 
 // A campaign's scene: it adds its nodes and per-frame updates to the view when built and removes

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -44,7 +45,17 @@ void marble(ImDrawList* dl, const ui::Rect& bar, const BarBackground& bg) {
 
 } // namespace
 
-CampaignInterface::CampaignInterface(BarBackground background) : background_(background) {}
+CampaignInterface::CampaignInterface(BarBackground background) : background_(background) {
+    auto& s = state::stores();
+    watch_ = state::watch({&s.menu, &s.region}, [&s] { return std::pair(s.menu->inMainMenu, s.region->regionId.empty()); },
+                          [this] { renew(); });
+    renew();
+}
+
+void CampaignInterface::renew() {
+    if (state::stores().menu->inMainMenu) bar_.reset();
+    else bar_.emplace();
+}
 
 const char* CampaignInterface::barName() {
     return state::stores().region->regionId.empty() ? "WorldUI" : "RegionUI";
@@ -52,6 +63,9 @@ const char* CampaignInterface::barName() {
 
 void CampaignInterface::draw(const ui::Rect& window) {
     auto& s = state::stores();
+    if (!bar_) bar_.emplace();
+    Bar& b = *bar_;
+    bool toWorld = false, toMenu = false;
     const bool region = !s.region->regionId.empty();
     const ui::Rect bar{window.x, window.y, window.w, kBarHeight};
     ui::beginLayer("##campaign-bar", bar, true);
@@ -61,23 +75,37 @@ void CampaignInterface::draw(const ui::Rect& window) {
     const float h = ToolbarButton::kHeight;
     if (region) {
         const std::string speed = speedLabel(s.time->timeMultiplier);
-        const auto xs = packRight({clock_.size().x, speed_.width(speed), world_.width("World")}, bar.right());
-        clock_.draw({xs[0], bar.y, clock_.size().x, h});
-        if (speed_.draw({xs[1], bar.y, speed_.width(speed), h}, speed))
+        const auto xs = packRight({b.clock.size().x, b.speed.width(speed), b.world.width("World")}, bar.right());
+        b.clock.draw({xs[0], bar.y, b.clock.size().x, h});
+        if (b.speed.draw({xs[1], bar.y, b.speed.width(speed), h}, speed))
             s.time.setTimeMultiplier(nextSpeed(s.time->timeMultiplier));
-        if (world_.draw({xs[2], bar.y, world_.width("World"), h}, "World")) s.region.setRegionId("");
+        toWorld = b.world.draw({xs[2], bar.y, b.world.width("World"), h}, "World");
     } else {
-        const auto xs = packRight({clock_.size().x, main_.width("Main")}, bar.right());
-        clock_.draw({xs[0], bar.y, clock_.size().x, h});
-        if (main_.draw({xs[1], bar.y, main_.width("Main"), h}, "Main")) s.menu.setInMainMenu(true);
+        const auto xs = packRight({b.clock.size().x, b.main.width("Main")}, bar.right());
+        b.clock.draw({xs[0], bar.y, b.clock.size().x, h});
+        toMenu = b.main.draw({xs[1], bar.y, b.main.width("Main"), h}, "Main");
     }
     ui::endLayer();
+    // Outside a batch these replace the bar at once: only once it is no longer in use.
+    if (toWorld) s.region.setRegionId("");
+    if (toMenu) s.menu.setInMainMenu(true);
 }
 
-ToolsInterface::ToolsInterface() = default;
+ToolsInterface::ToolsInterface() {
+    auto& s = state::stores();
+    watch_ = state::watch({&s.menu}, [&s] { return s.menu->inMainMenu; }, [this] { renew(); });
+    renew();
+}
+
+void ToolsInterface::renew() {
+    if (state::stores().menu->inMainMenu) bar_.reset();
+    else bar_.emplace();
+}
 
 void ToolsInterface::draw(const ui::Rect& window) {
     auto& s = state::stores();
+    if (!bar_) bar_.emplace();
+    Bar& b = *bar_;
     const float h = ToolbarButton::kHeight;
     const ui::Rect bar{window.x, window.bottom() - (h + 1), window.w, h + 1};
     ui::beginLayer("##tools-bar", bar, true);
@@ -85,28 +113,29 @@ void ToolsInterface::draw(const ui::Rect& window) {
     const auto& tools = s.tools.state();
     const std::string mode = toolLabel(tools.mode);
     float x = bar.x;
-    auto left = [&](ToolbarButton& b, const std::string& label) {
-        const float w = b.width(label);
-        const bool clicked = b.draw({x, bar.y, w, h}, label);
+    auto left = [&](ToolbarButton& button, const std::string& label) {
+        const float w = button.width(label);
+        const bool clicked = button.draw({x, bar.y, w, h}, label);
         x += w;
         return clicked;
     };
-    if (left(mode_, mode)) s.tools.setMode(nextMode(tools.mode));
+    if (left(b.mode, mode)) s.tools.setMode(nextMode(tools.mode));
     if (tools.mode == "ENTITY") {
         const std::string tool = toolLabel(tools.entity.activeTool), kind = toolLabel(tools.entity.activeEntity);
-        if (left(tool_, tool)) s.tools.setEntityActiveTool(nextEntityTool(tools.entity.activeTool));
-        if (left(kind_, kind)) s.tools.setEntityActiveEntity(nextEntityKind(tools.entity.activeEntity));
+        if (left(b.tool, tool)) s.tools.setEntityActiveTool(nextEntityTool(tools.entity.activeTool));
+        if (left(b.kind, kind)) s.tools.setEntityActiveEntity(nextEntityKind(tools.entity.activeEntity));
     } else if (tools.mode == "TERRAIN") {
         const std::string tool = toolLabel(tools.terrain.activeTool);
-        if (left(tool_, tool)) s.tools.setTerrainActiveTool(nextTerrainTool(tools.terrain.activeTool));
+        if (left(b.tool, tool)) s.tools.setTerrainActiveTool(nextTerrainTool(tools.terrain.activeTool));
     } else if (tools.mode == "PAINT") {
         const std::string tool = toolLabel(tools.paint.activeTool);
-        if (left(tool_, tool)) s.tools.setPaintActiveTool(nextPaintTool(tools.paint.activeTool));
+        if (left(b.tool, tool)) s.tools.setPaintActiveTool(nextPaintTool(tools.paint.activeTool));
     }
-    const auto xs = packRight({clock_.size().x, main_.width("Main")}, bar.right());
-    clock_.draw({xs[0], bar.y, clock_.size().x, h});
-    if (main_.draw({xs[1], bar.y, main_.width("Main"), h}, "Main")) s.menu.setInMainMenu(true);
+    const auto xs = packRight({b.clock.size().x, b.main.width("Main")}, bar.right());
+    b.clock.draw({xs[0], bar.y, b.clock.size().x, h});
+    const bool toMenu = b.main.draw({xs[1], bar.y, b.main.width("Main"), h}, "Main");
     ui::endLayer();
+    if (toMenu) s.menu.setInMainMenu(true);
 }
 
 } // namespace game

@@ -6,13 +6,18 @@
 // (Clock, "Main") and RegionUI while a region is open (Clock, the speed button, "World").
 // ToolsInterface (the close-up test): a bottom bar without background, ToolsUI: the mode and the
 // tools of the mode on the left, Clock and "Main" on the right.
-// Each interface brings its own Clock, which fades in once it has its first reading.
+// Each interface brings its own Clock, which stays blank until its first reading 100 ms later and
+// then fades in: the interface is made anew whenever the menu goes away, and CampaignInterface's
+// bar is made anew when it switches between WorldUI and RegionUI. While the menu is shown the
+// interface holds no bar and its clock samples nothing.
+#include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "src/hud/Clock.hpp"
 #include "src/hud/ToolbarButton.hpp"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace game {
 
@@ -31,21 +36,37 @@ public:
     void draw(const ui::Rect& window);
     // The bar shown now (for tests): "RegionUI" or "WorldUI".
     static const char* barName();
+    // The clock of the bar shown now; null while the menu is shown.
+    const Clock* clock() const { return bar_ ? &bar_->clock : nullptr; }
 
 private:
+    struct Bar {
+        Clock clock;
+        ToolbarButton speed{"##speed"}, world{"##world"}, main{"##main"};
+    };
+    void renew();
+
     BarBackground background_;
-    Clock clock_;
-    ToolbarButton speed_{"##speed"}, world_{"##world"}, main_{"##main"};
+    std::optional<Bar> bar_;
+    core::Connection watch_;
 };
 
 class ToolsInterface {
 public:
     ToolsInterface();
     void draw(const ui::Rect& window);
+    // The bar's clock; null while the menu is shown.
+    const Clock* clock() const { return bar_ ? &bar_->clock : nullptr; }
 
 private:
-    Clock clock_;
-    ToolbarButton mode_{"##mode"}, tool_{"##tool"}, kind_{"##kind"}, main_{"##main"};
+    struct Bar {
+        Clock clock;
+        ToolbarButton mode{"##mode"}, tool{"##tool"}, kind{"##kind"}, main{"##main"};
+    };
+    void renew();
+
+    std::optional<Bar> bar_;
+    core::Connection watch_;
 };
 
 } // namespace game

@@ -67,7 +67,7 @@ void App::buildStages() {
     // The backdrop replaces the menu's loading scene once its models and maps have loaded.
     views_ = std::make_unique<StageViews>(&loader_);
     game_ = std::make_unique<GameStage>(
-        registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context(), &marbleId_});
+        registry_, CampaignContext{&views_->gameView(), &context_.assets, &loader_, &packages_.context(), &marbleId_, &sounds_});
     marble_ = loader_.texture(kMarbleKey);
     menu_ = std::make_unique<MenuStage>(sounds_, [this](int code) { context_.host.exit(code); });
     if (!state::stores().init->initialized) splash_ = std::make_unique<SplashStage>();

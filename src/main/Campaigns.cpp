@@ -56,7 +56,7 @@ void registerCampaigns(CampaignRegistry& registry) {
     registry.add("original", [](CampaignContext& c) -> std::unique_ptr<CampaignScene> {
         if (!c.view || !c.loader) return nullptr;
         return std::make_unique<OriginalCampaignScene>(
-            OriginalCampaignDesc{.view = c.view, .loader = c.loader, .sounds = c.assets, .barBackground = {.texture = c.barTexture}});
+            OriginalCampaignDesc{.view = c.view, .loader = c.loader, .sounds = c.sounds, .barBackground = {.texture = c.barTexture}});
     });
 }
 

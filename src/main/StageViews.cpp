@@ -23,7 +23,14 @@ void StageViews::handleEvent(const SDL_Event& event, bool pointerOverInterface) 
     platform::noteKeyModifiers(event);
     const bool pointer = event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP ||
                          event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEWHEEL;
-    if (pointer && pointerOverInterface) return;
+    if (pointer && pointerOverInterface) {
+        // Over a bar the pointer belongs to the interface: the view's surface and nodes do not see
+        // it, but its window-wide listeners do, so a drag or a press they follow ends where the
+        // player lets go (a release over a bar must not leave a press standing).
+        if (MenuStage::shown()) menuView_.windowEvents().emit(event);
+        else if (GameStage::shown()) gameView_.windowEvents().emit(event);
+        return;
+    }
     if (MenuStage::shown()) menuView_.handleEvent(event);
     else if (GameStage::shown()) gameView_.handleEvent(event);
 }

@@ -28,10 +28,23 @@ MenuStage::MenuStage(SoundBank& sounds, std::function<void(int)> exit)
 
 void MenuStage::rebuild() {
     fade_.setTarget(targetOpacity(), ui::nowMs());
+    setSounds();
+}
+
+void MenuStage::setSounds() {
     if (!state::stores().menu->inMainMenu) {
+        soundsPending_.cancel();
         audio_.setLists(makeSoundList({}), makeSoundList({}));
         return;
     }
+    // The loops decode beside the splash: until they are there the menu stays silent and looks
+    // again shortly, instead of holding the game thread (and the splash's first frames) for them.
+    if (!sounds_.ready({kMenuLoop, kRegionTheme})) {
+        audio_.setLists(makeSoundList({}), makeSoundList({}));
+        soundsPending_ = core::EventLoop::current().setTimeout(kSoundsPollMs, [this] { setSounds(); });
+        return;
+    }
+    soundsPending_.cancel();
     // New sound objects on every rebuild: the loops start again from their beginning. Their
     // samples were decoded once for the run, so showing the menu costs no decoding.
     audio_.setLists(makeSoundList({{"menuloop", sounds_.sound(kMenuLoop), 1, true}}),

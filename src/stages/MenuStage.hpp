@@ -3,6 +3,7 @@
 // It fades in over 1 s when the splash ends and otherwise shows and hides at once with `inMainMenu`.
 // It also owns the menu keys: Escape / P toggle the menu while a campaign runs; 1, 2 and 3 open the
 // play, settings and quit screens while the menu is shown.
+#include "engine/core/EventLoop.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/Transition.hpp"
@@ -21,6 +22,8 @@ class MenuStage {
 public:
     static constexpr const char* kMenuLoop = "/assets/stage-worldloop-CUOOADeR.wav";
     static constexpr const char* kRegionTheme = "/assets/regiontheme-CLHZc3el.wav";
+    // How often the stage looks whether its loops have been decoded, while they have not.
+    static constexpr double kSoundsPollMs = 50;
 
     // `sounds` must outlive the stage.
     MenuStage(SoundBank& sounds, std::function<void(int)> exit);
@@ -43,6 +46,7 @@ public:
 
 private:
     void rebuild();
+    void setSounds();
 
     SoundBank& sounds_;
     AudioPlayer audio_;
@@ -50,6 +54,7 @@ private:
     MainMenuContent content_;
     ui::Transition fade_{0.0f, 1000, ui::kEase};
     core::Connection watch_, shownWatch_;
+    core::Timer soundsPending_;
 };
 
 } // namespace game

@@ -5,6 +5,7 @@
 // material and as linear data by another without a copy. The renderer uploads it on first use and
 // again after markChanged().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct TextureDesc {
 class Texture {
 public:
     explicit Texture(TextureDesc d);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    // Visits every texture alive now, on any thread (memory accounts; not for drawing).
+    static void forEachLive(const std::function<void(const Texture&)>& visit);
     const TextureDesc& desc() const { return desc_; }
     TextureDesc& edit() { ++version_; return desc_; }
     void markChanged() { ++version_; }

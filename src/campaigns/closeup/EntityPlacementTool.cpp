@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include <numbers>
+#include <utility>
 
 namespace game {
 
@@ -64,15 +65,26 @@ glm::vec2 windowToNdc(glm::vec2 pointer, glm::vec2 windowSize) {
 }
 
 EntityPlacementTool::EntityPlacementTool(SceneView& view) : view_(view) {
+    // The window's events come before the surface's for the same event: every press or release of
+    // the button anywhere ends the press followed so far, and the surface then starts a new one
+    // only for a press on the view itself.
+    window_ = view_.windowEvents().connect([this](const SDL_Event& e) { onWindowEvent(e); });
     surface_ = view_.surfaceEvents().connect([this](const SDL_Event& e) { onSurfaceEvent(e); });
+}
+
+void EntityPlacementTool::onWindowEvent(const SDL_Event& e) {
+    if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return;
+    if (e.button.button != SDL_BUTTON_LEFT) return;
+    releasedPress_ = e.type == SDL_MOUSEBUTTONUP && pressed_;
+    pressed_ = false;
 }
 
 void EntityPlacementTool::onSurfaceEvent(const SDL_Event& e) {
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) pressed_ = true;
     if (e.type != SDL_MOUSEBUTTONUP || e.button.button != SDL_BUTTON_LEFT) return;
-    // The view reports releases only over its own box: a release outside ends no click here.
-    if (!pressed_) return;
-    pressed_ = false;
+    // A release makes a click only with the press just before it, seen on the view: a press on a
+    // bar, or one whose release the view never saw, adds nothing.
+    if (!std::exchange(releasedPress_, false)) return;
     const glm::ivec2 size = view_.size();
     if (size.x <= 0 || size.y <= 0) return;
     last_ = click({float(e.button.x), float(e.button.y)}, glm::vec2(size), view_.camera());

@@ -1,7 +1,9 @@
 #pragma once
 // Adds entities where the player clicks the terrain (the node in CameraFocus.target), of the kind
 // chosen in the tools bar. A press, any drag, and a release of the primary button on the view make
-// one click, at the release point. Whenever a target exists the click is consumed (its default
+// one click, at the release point. A release the view does not get (over a bar, outside the
+// window) ends the press without a click, and so does any later press: a press on a bar released
+// over the terrain adds nothing. Whenever a target exists the click is consumed (its default
 // handling suppressed), also in the terrain and paint modes, which add nothing yet. Draws nothing.
 //
 // The selection (mode, tools, region) is read from the stores at each click, so a click always
@@ -61,11 +63,13 @@ public:
     const ClickOutcome& lastClick() const { return last_; }
 
 private:
+    void onWindowEvent(const SDL_Event& e);
     void onSurfaceEvent(const SDL_Event& e);
     SceneView& view_;
-    bool pressed_ = false;
+    bool pressed_ = false;        // the button went down on the view and has not come up since
+    bool releasedPress_ = false;  // the release being handled ends such a press
     ClickOutcome last_;
-    core::Connection surface_;
+    core::Connection window_, surface_;
 };
 
 } // namespace game

@@ -1,5 +1,8 @@
 #include "src/campaigns/dev/TerrainEditor.hpp"
 
+#include "engine/render/Renderer.hpp"
+#include "engine/render/picking/MeshBvh.hpp"
+#include "engine/render/scene/ChunkLayout.hpp"
 #include "engine/render/picking/Raycaster.hpp"
 #include "src/entities/Factories.hpp"
 #include "src/models/ModelAssets.hpp"
@@ -15,7 +18,8 @@ glm::vec2 ndcInRect(glm::vec2 pointer, const ui::Rect& r) {
 }
 
 TerrainEditor::TerrainEditor(SceneView& view, assets::AssetLoader& loader)
-    : view_(view), model_(loader.model(kModel)), loader_(loader), albedo_(loader.texture(kAlbedo)) {
+    : view_(view), model_(loader.model(kModel)), loader_(loader), albedo_(loader.texture(kAlbedo)),
+      uploads_(view, [this] { return textures(); }) {
     assets_ = std::make_unique<AssetsReady>(std::vector{albedo_}, std::vector{model_}, [this] { build(); });
 }
 
@@ -24,13 +28,52 @@ TerrainEditor::~TerrainEditor() {
     if (group_) group_->removeFromParent();
 }
 
+std::vector<std::shared_ptr<render::Texture>> TerrainEditor::textures() const {
+    const auto* mat = terrain_ ? dynamic_cast<const render::StandardMaterial*>(terrain_->material.get()) : nullptr;
+    if (!mat || !mat->map) return {};
+    return {mat->map};
+}
+
 void TerrainEditor::build() {
-    auto geometry = geometryFor(model_, kNode);
-    if (!geometry) {
-        spdlog::error("Terrain editor: the world model has no node {}", kNode);
-        return;
-    }
-    (void)geometry->bvh();  // the 2 M-triangle tree, built before the first click needs it
+    // The 2 M-triangle tree takes a worker about half a second, and the drawing layout of its
+    // chunks a while more (once for the run: the world map shares the geometry); on the game
+    // thread they would freeze the loading scene meanwhile.
+    struct Made {
+        std::shared_ptr<render::Geometry> geometry;
+        std::uint64_t version = 0;
+        std::unique_ptr<render::MeshBvh> tree;
+        std::shared_ptr<const render::ChunkLayout> layout;
+        ~Made() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
+    };
+    auto made = std::make_shared<Made>();
+    loader_.background([made, model = model_, alive = lifetime_.watch(), this]() -> std::function<void()> {
+        made->geometry = geometryFor(model, kNode);
+        if (made->geometry) {
+            made->version = made->geometry->version();
+            // A geometry the world map made before has its tree and its drawing layout already.
+            if (!made->geometry->hasBvh()) {
+                made->tree = made->geometry->makeBvh();
+                const render::RendererDesc drawing;
+                if (made->geometry->triangleCount() >= drawing.chunkTriangles)
+                    made->layout = std::make_shared<const render::ChunkLayout>(
+                        render::layoutChunks(*made->geometry, drawing.trianglesPerChunk));
+            }
+        }
+        return [made, alive, this] {
+            if (!made->geometry) {
+                spdlog::error("Terrain editor: the world model has no node {}", kNode);
+                if (alive.alive()) failed_ = true;
+                return;
+            }
+            made->geometry->adoptBvh(std::move(made->tree), made->version);
+            if (made->layout) made->geometry->setChunkLayout(std::move(made->layout));
+            if (alive.alive()) finish(made->geometry);
+        };
+    });
+}
+
+void TerrainEditor::finish(const std::shared_ptr<render::Geometry>& geometry) {
+    (void)geometry->bvh();  // adopted from the worker, or made now when the geometry changed meanwhile
 
     sun_ = std::make_unique<Sun>(view_);
     sky_ = std::make_unique<Sky>(view_);
@@ -44,6 +87,8 @@ void TerrainEditor::build() {
     material->map = textureFor(*albedo_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
     material->metalness = 0;
     material->roughness = 0.96f;
+    // The model has no normals: the faces' own slopes give the relief its light.
+    material->flatShading = true;
     terrain_ = std::make_shared<render::Mesh>(geometry, material);
     terrain_->name = std::string(kNode);
     terrain_->position = {512, -153, -512};

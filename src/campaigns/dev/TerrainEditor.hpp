@@ -1,8 +1,11 @@
 #pragma once
 // "terrain_editor": the world-map terrain model seen from above; each primary click on the view
 // logs how many times the pick ray meets the terrain and plants a resource (a tree) of region "dev"
-// at the nearest hit. The terrain is not registered as the focus target.
+// at the nearest hit. The terrain is not registered as the focus target. Like the world map, the
+// mesh is flat shaded (the model has no normals), its ray-cast tree is made on a worker, and the
+// loading scene stands in until its albedo is on the GPU.
 #include "engine/assets/AssetLoader.hpp"
+#include "engine/core/Lifetime.hpp"
 #include "engine/core/Signal.hpp"
 #include "engine/render/scene/Mesh.hpp"
 #include "engine/ui/Layout.hpp"
@@ -10,6 +13,7 @@
 #include "src/entities/EntityView.hpp"
 #include "src/entities/SiteLists.hpp"
 #include "src/models/AssetsReady.hpp"
+#include "src/view/TextureUploads.hpp"
 #include "src/view/cameras/RTSCamera.hpp"
 #include "src/view/controls/RTSControls.hpp"
 #include "src/view/environment/Sky.hpp"
@@ -33,7 +37,9 @@ public:
 
     TerrainEditor(SceneView& view, assets::AssetLoader& loader);
     ~TerrainEditor() override;
-    bool ready() const override { return assets_->ready(); }
+    // Also once the model proved to have no terrain node: the view then shows the empty scene
+    // rather than the loading scene for ever.
+    bool ready() const override { return failed_ || (terrain_ && uploads_.done()); }
 
     // A click at `pointer` on a surface occupying `surface`: the log line and, on a hit, the resource.
     // Returns the nearest hit.
@@ -41,9 +47,12 @@ public:
     const std::shared_ptr<render::Mesh>& terrain() const { return terrain_; }
     // Null until built.
     ResourceList* resources() const { return resources_.get(); }
+    // What its material samples (none until built), for the view to send before it shows them.
+    std::vector<std::shared_ptr<render::Texture>> textures() const;
 
 private:
     void build();
+    void finish(const std::shared_ptr<render::Geometry>& geometry);
     void onSurfaceEvent(const SDL_Event& e);
     SceneView& view_;
     assets::ModelHandle model_;
@@ -59,7 +68,10 @@ private:
     std::unique_ptr<EntityView> entityView_;
     std::unique_ptr<ResourceList> resources_;
     bool pressed_ = false;
+    bool failed_ = false;
     core::Connection surface_;
+    TextureUploads uploads_;
+    core::Lifetime lifetime_;  // for the worker's answer, which may come after the editor went
     std::unique_ptr<AssetsReady> assets_;
 };
 

@@ -55,6 +55,8 @@ OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
       entityView_(*desc.view, desc.loader, root_.get()),
       npcBodies_(entityView_),
       interface_(desc.barBackground) {
+    // The region's loops decode on a worker while the world map loads, so a flag click finds them ready.
+    if (desc_.sounds) desc_.sounds->preload({WorldScene::kLoop, RegionScene::kLoop, RegionScene::kTheme});
     root_->name = "OriginalCampaign";
     root_->visible = false;
     desc_.view->scene().add(root_);

@@ -19,7 +19,7 @@ namespace game {
 struct OriginalCampaignDesc {
     SceneView* view = nullptr;
     assets::AssetLoader* loader = nullptr;
-    const assets::AssetSource* sounds = nullptr;  // null: silent (tests)
+    SoundBank* sounds = nullptr;  // null: silent (tests)
     BarBackground barBackground;
 };
 

@@ -15,7 +15,7 @@ public:
     static constexpr int kTerrainSize = 256;
 
     // The terrain goes under `root`.
-    RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
+    RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, SoundBank* sounds);
     bool ready() const { return terrain_.ready(); }
     RTSCamera& camera() { return camera_; }
 

@@ -1,33 +1,32 @@
-#include "src/audio/SoundLoader.hpp"
 #include "src/campaigns/original/RegionScene.hpp"
 #include "src/campaigns/original/WorldScene.hpp"
 #include "state/Stores.hpp"
 
 namespace game {
 
-SceneSounds::SceneSounds(const assets::AssetSource* source, std::vector<std::pair<std::string, std::string_view>> sfx,
+SceneSounds::SceneSounds(SoundBank* bank, std::vector<std::pair<std::string, std::string_view>> sfx,
                          std::vector<std::pair<std::string, std::string_view>> music)
-    : source_(source), sfx_(std::move(sfx)), music_(std::move(music)) {
+    : bank_(bank), sfx_(std::move(sfx)), music_(std::move(music)) {
     auto& menu = state::stores().menu;
     menuWatch_ = state::watch({&menu}, [&menu] { return menu->inMainMenu; }, [this] { apply(); });
     apply();
 }
 
 void SceneSounds::apply() {
-    if (!source_ || state::stores().menu->inMainMenu) {
+    if (!bank_ || state::stores().menu->inMainMenu) {
         player_.setLists(makeSoundList({}), makeSoundList({}));
         return;
     }
     auto list = [this](const auto& entries) {
         std::vector<SoundEntry> out;
-        for (const auto& [id, key] : entries) out.push_back({id, loadSound(*source_, key), 1, true});
+        for (const auto& [id, key] : entries) out.push_back({id, bank_->sound(key), 1, true});
         return makeSoundList(std::move(out));
     };
     player_.setLists(list(sfx_), list(music_));
 }
 
 WorldScene::WorldScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
-                       const assets::AssetSource* sounds)
+                       SoundBank* sounds)
     : sounds_(sounds, {{"world-loop", kLoop}}, {}),
       camera_(view, {.position = glm::vec3(128, 128, -128), .zoom = 10, .near = -2048}),
       controls_(view, {.enableZoom = false}),
@@ -39,7 +38,7 @@ WorldScene::WorldScene(SceneView& view, render::Node& root, assets::AssetLoader&
 }
 
 RegionScene::RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
-                         const assets::AssetSource* sounds)
+                         SoundBank* sounds)
     : sounds_(sounds, {{"region-loop", kLoop}}, {{"region-theme", kTheme}}),
       camera_(view, {.position = glm::vec3(90, 100, 90), .zoom = 100}),
       controls_(view, {.enableRotate = false, .minZoom = 50, .maxZoom = 200}),

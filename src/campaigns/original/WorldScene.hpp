@@ -4,6 +4,7 @@
 // Sounds stop while the main menu is shown and start again from their beginning after it.
 #include "engine/assets/AssetSource.hpp"
 #include "src/audio/AudioPlayer.hpp"
+#include "src/audio/SoundBank.hpp"
 #include "src/campaigns/original/RegionFlag.hpp"
 #include "src/terrains/WorldTerrain.hpp"
 #include "src/view/TextureUploads.hpp"
@@ -16,16 +17,17 @@
 
 namespace game {
 
-// Plays a scene's sounds while the menu is hidden: new sound objects on each return.
+// Plays a scene's sounds while the menu is hidden: new sound objects on each return, over samples
+// the bank decoded once for the run.
 class SceneSounds {
 public:
-    SceneSounds(const assets::AssetSource* source, std::vector<std::pair<std::string, std::string_view>> sfx,
+    SceneSounds(SoundBank* bank, std::vector<std::pair<std::string, std::string_view>> sfx,
                 std::vector<std::pair<std::string, std::string_view>> music);
     const AudioPlayer& player() const { return player_; }
 
 private:
     void apply();
-    const assets::AssetSource* source_;
+    SoundBank* bank_;
     std::vector<std::pair<std::string, std::string_view>> sfx_, music_;
     AudioPlayer player_;
     core::Connection menuWatch_;
@@ -36,7 +38,7 @@ public:
     static constexpr std::string_view kLoop = "/assets/stage-worldloop-CUOOADeR.wav";
 
     // The terrain and the flags go under `root`.
-    WorldScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, const assets::AssetSource* sounds);
+    WorldScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, SoundBank* sounds);
     // Also waits for the terrain's textures to be on the GPU (sent over several frames).
     bool ready() const { return terrain_.ready() && uploads_.done(); }
     RTSCamera& camera() { return camera_; }

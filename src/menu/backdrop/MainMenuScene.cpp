@@ -3,6 +3,7 @@
 #include "engine/render/passes/SmaaPass.hpp"
 #include "engine/render/scene/Color.hpp"
 #include "engine/render/scene/Geometry.hpp"
+#include "src/models/ModelAssets.hpp"
 #include "src/models/fonts/Fonts.hpp"
 #include "state/Stores.hpp"
 
@@ -14,30 +15,6 @@ namespace game {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// The renderer takes RGBA rows; the decoded maps are RGB or RGBA.
-std::shared_ptr<render::Texture> toTexture(const assets::Image& image, bool srgb, render::Filter mag) {
-    render::TextureDesc d;
-    d.width = image.width;
-    d.height = image.height;
-    d.srgb = srgb;
-    d.flipY = false;
-    d.magFilter = mag;
-    d.minFilter = render::Filter::LinearMipmapLinear;
-    const std::size_t n = std::size_t(image.width) * std::size_t(image.height);
-    if (image.channels == 4) {
-        d.rgba = image.pixels;
-    } else {
-        d.rgba.resize(n * 4);
-        for (std::size_t i = 0; i < n; ++i) {
-            d.rgba[i * 4 + 0] = image.pixels[i * 3 + 0];
-            d.rgba[i * 4 + 1] = image.pixels[i * 3 + 1];
-            d.rgba[i * 4 + 2] = image.pixels[i * 3 + 2];
-            d.rgba[i * 4 + 3] = 255;
-        }
-    }
-    return std::make_shared<render::Texture>(std::move(d));
-}
 
 std::shared_ptr<render::Geometry> toGeometry(const assets::Mesh& mesh) {
     auto g = std::make_shared<render::Geometry>();
@@ -163,9 +140,12 @@ void MainMenuScene::buildCliff() {
         return;
     }
     auto m = std::make_shared<render::StandardMaterial>();
-    if (color_->ready()) m->map = toTexture(*color_->value()->image, true, render::Filter::Nearest);
-    if (normal_->ready()) m->normalMap = toTexture(*normal_->value()->image, false, render::Filter::Linear);
-    if (ao_->ready()) m->aoMap = toTexture(*ao_->value()->image, false, render::Filter::Linear);
+    // The maps draw straight from the loader's decoded images: a copy of the 8192 x 8192 colour
+    // map alone is 256 MiB written on the game thread, a freeze as the backdrop appears.
+    const TextureSampling clamped{.flipY = false};
+    if (color_->ready()) m->map = textureFor(*color_->value(), {.srgb = true, .flipY = false, .magFilter = render::Filter::Nearest});
+    if (normal_->ready()) m->normalMap = textureFor(*normal_->value(), clamped);
+    if (ao_->ready()) m->aoMap = textureFor(*ao_->value(), clamped);
     m->normalScale = {0.4f, 0.4f};
     m->aoMapIntensity = 1;
     m->metalness = 0.1f;

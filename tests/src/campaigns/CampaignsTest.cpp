@@ -93,7 +93,10 @@ TEST_F(CampaignsTest, TerrainEditorClicksLogTheirHitsAndPlantResourcesInRegionDe
     view.resize({1280, 720, 1});
     TerrainEditor editor(view, services.loader);
     EXPECT_FALSE(editor.ready());
-    ASSERT_TRUE(services.waitUntilReady(editor));
+    // The model and the albedo, then the ray-cast tree on a worker.
+    ASSERT_TRUE(services.waitUntil([&] { return editor.terrain() && editor.terrain()->geometry->hasBvh(); }))
+        << "the tree comes made from the worker";
+    EXPECT_FALSE(editor.ready()) << "not before the view has sent its albedo to the GPU";
     view.runFrameUpdates(1.0 / 60);
     EXPECT_EQ(CameraFocus::target(), nullptr) << "the editor's terrain is not the focus target";
 

@@ -165,6 +165,9 @@ TEST_F(StageFlowTest, MenuSoundsWaitForTheSplashAndRestartWhenTheMenuReturns) {
     audio::AudioDevice device;
     ASSERT_TRUE(device.open());
     SoundBank sounds(assets);
+    // The game decodes the loops beside the splash; here they are done before the stage is built.
+    sounds.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
+    sounds.waitForPreloads();
     MenuStage menu(sounds, [](int) {});
     auto sfx = menu.audio().sfx();
     auto music = menu.audio().music();
