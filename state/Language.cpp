@@ -19,6 +19,7 @@ constexpr LanguageTable kEnglish{
       "Image-based antialiasing technique to remove jaggies."}},
     kTodNames,
     {"Loading, please wait..."},
+    {"Continue your Journey"},
 };
 
 // Note the two apostrophes: U+2019 in "d’unités" and "l’image", U+0027 in "l'échelle".
@@ -33,6 +34,7 @@ constexpr LanguageTable kFrench{
       "Technique de lissage des contours basée sur l\u2019image pour éliminer les crénelures."}},
     kTodNames,
     {"Chargement, veuillez patienter..."},
+    {"Continuer votre voyage"},
 };
 
 } // namespace

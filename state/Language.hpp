@@ -29,6 +29,10 @@ struct LanguageTable {
     struct Loaders {
         std::string_view loading;
     } loaders;
+    // The play screen's button that resumes the saved journey.
+    struct Journey {
+        std::string_view continueJourney;
+    } journey;
 };
 
 const LanguageTable& englishTable();

@@ -33,6 +33,7 @@ public:
 
     void handleEvent(const SDL_Event& event) override;
     void drawFrame(double deltaSeconds) override;
+    void beforeExit() override;
 
 private:
     void buildStages();

@@ -46,6 +46,31 @@ TickScheduler::~TickScheduler() {
 
 std::size_t TickScheduler::groupCount() const { return groups_.size(); }
 
+std::vector<const Ticker*> TickScheduler::runOrder() const {
+    std::vector<const Ticker*> out;
+    out.reserve(liveTickers_);
+    for (const Ticker* t : order_)
+        if (t && t->group_) out.push_back(t);
+    return out;
+}
+
+void TickScheduler::reorder(const std::function<std::size_t(const Ticker&)>& rank) {
+    std::vector<Ticker*> live;
+    live.reserve(liveTickers_);
+    for (Ticker* t : order_)
+        if (t) live.push_back(t);
+    std::vector<std::pair<std::size_t, Ticker*>> keyed;
+    keyed.reserve(live.size());
+    for (Ticker* t : live) keyed.emplace_back(rank(*t), t);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (auto& [r, t] : keyed) {
+        t->order_ = static_cast<std::uint32_t>(order_.size());
+        order_.push_back(t);
+    }
+    restartAll();
+}
+
 void TickScheduler::add(Ticker& t) {
     t.order_ = static_cast<std::uint32_t>(order_.size());
     order_.push_back(&t);

@@ -17,6 +17,7 @@
 #include "engine/core/Signal.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     bool running() const { return group_ != nullptr; }
     // Called once per period.
     virtual void tick() = 0;
+    // What the ticker ticks for (an NPC record), so that a saved game can note and restore the
+    // order in which tickers run; null when it ticks for nothing in particular.
+    virtual const void* subject() const { return nullptr; }
 
 protected:
     // The bytes tick() reads, fetched ahead while the tickers before it run.
@@ -69,6 +73,13 @@ public:
     double periodMs() const { return periodMs_; }
     std::size_t tickerCount() const { return liveTickers_; }
     std::size_t groupCount() const;
+
+    // The running tickers in the order they run within a period.
+    std::vector<const Ticker*> runOrder() const;
+    // Puts the running tickers in the order of `rank` (lower first; equal ranks keep their
+    // current order), as a resumed game needs when its records were listed in another order than
+    // they tick in. Restarts the phase, as a change of speed does.
+    void reorder(const std::function<std::size_t(const Ticker&)>& rank);
 
 private:
     friend class Ticker;
