@@ -44,7 +44,7 @@ std::array<unsigned char, 32> checksum(std::string_view headStart, std::string_v
 
 // A record's present fields in record order, then its further fields. A decision refers to a
 // workshop by its index in the saved workshop list.
-Value recordFields(const Entity& e, std::span<const FieldAccess> table, int decisionTarget = -1) {
+Value recordFields(const Entity& e, std::span<const FieldAccess> table, const Fields* further, int decisionTarget = -1) {
     Value out = Value::object();
     for (const auto& f : table) {
         if (!e.has(f.name)) continue;
@@ -57,6 +57,9 @@ Value recordFields(const Entity& e, std::span<const FieldAccess> table, int deci
         out[std::string(f.name)] = *e.get(f.name);
     }
     for (const auto& [name, v] : e.extra()) out[name] = v;
+    // A decoded journey's further fields wait beside their records until the game thread sets them.
+    if (further)
+        for (const auto& [name, v] : *further) out[name] = v;
     return out;
 }
 
@@ -250,6 +253,7 @@ JourneyData fromDocument(const Value& doc) {
         j.npcs.push_back(std::move(n));
     }
 
+    j.tickPhaseMs = number(doc, "tickPhaseMs", "the journey", 0, 1000);
     const Value& order = list(doc, "tickOrder", citizens);
     std::vector<bool> seen(citizens, false);
     j.tickOrder.reserve(citizens);
@@ -276,22 +280,27 @@ std::string journeyDocument(const JourneyData& j) {
     doc["random"] = j.randomState;
     doc["counts"] = Value{{"citizens", j.npcs.size()}, {"sites", j.sites.size()}, {"workshops", j.workshops.size()}};
     Value ws = Value::array();
-    for (const auto& w : j.workshops) ws.push_back(recordFields(*w, WorkshopEntity::fieldTable()));
+    auto further = [](const std::vector<Fields>& all, std::size_t i) { return i < all.size() ? &all[i] : nullptr; };
+    for (std::size_t i = 0; i < j.workshops.size(); ++i)
+        ws.push_back(recordFields(*j.workshops[i], WorkshopEntity::fieldTable(), further(j.workshopFurther, i)));
     doc["workshops"] = std::move(ws);
     Value ss = Value::array();
-    for (const auto& s : j.sites) {
-        if (const auto* r = entityAs<ResourceEntity>(s.get()))
-            ss.push_back(Value{{"kind", "resource"}, {"fields", recordFields(*r, ResourceEntity::fieldTable())}});
-        else if (const auto* d = entityAs<DwellingEntity>(s.get()))
-            ss.push_back(Value{{"kind", "dwelling"}, {"fields", recordFields(*d, DwellingEntity::fieldTable())}});
+    for (std::size_t i = 0; i < j.sites.size(); ++i) {
+        const Fields* f = further(j.siteFurther, i);
+        if (const auto* r = entityAs<ResourceEntity>(j.sites[i].get()))
+            ss.push_back(Value{{"kind", "resource"}, {"fields", recordFields(*r, ResourceEntity::fieldTable(), f)}});
+        else if (const auto* d = entityAs<DwellingEntity>(j.sites[i].get()))
+            ss.push_back(Value{{"kind", "dwelling"}, {"fields", recordFields(*d, DwellingEntity::fieldTable(), f)}});
     }
     doc["counts"]["sites"] = ss.size();
     doc["sites"] = std::move(ss);
     Value ns = Value::array();
     for (std::size_t i = 0; i < j.npcs.size(); ++i)
-        ns.push_back(recordFields(*j.npcs[i], NPCEntity::fieldTable(), i < j.decisionTargets.size() ? j.decisionTargets[i] : -1));
+        ns.push_back(recordFields(*j.npcs[i], NPCEntity::fieldTable(), further(j.npcFurther, i),
+                                  i < j.decisionTargets.size() ? j.decisionTargets[i] : -1));
     doc["citizens"] = std::move(ns);
     doc["tickOrder"] = j.tickOrder;
+    doc["tickPhaseMs"] = j.tickPhaseMs;
     std::string out;
     Value::to_cbor(doc, out);
     return out;

@@ -49,6 +49,8 @@ struct JourneyData {
     // The NPCs in the order their tickers run (indices into `npcs`): the worlds' order moves when a
     // record leaves, the tickers' does not.
     std::vector<std::size_t> tickOrder;
+    // How far into their period the tickers were (ms since their last tick).
+    double tickPhaseMs = 0;
     std::vector<EntityPtr> sites;  // ResourceEntity and DwellingEntity records
     std::vector<std::shared_ptr<WorkshopEntity>> workshops;
 

@@ -58,6 +58,7 @@ JourneyData captureJourney(const TickScheduler& scheduler, const std::optional<J
         placed[it->second] = true;
         j.tickOrder.push_back(it->second);
     }
+    j.tickPhaseMs = scheduler.phaseMs();
     // Records without running tickers (none in play) go last, in the worlds' order.
     for (std::size_t i = 0; i < placed.size(); ++i)
         if (!placed[i]) j.tickOrder.push_back(i);
@@ -91,10 +92,12 @@ void restoreJourney(JourneyData& j) {
 void restoreTickOrder(TickScheduler& scheduler, const JourneyData& j) {
     std::unordered_map<const void*, std::size_t> rank;
     for (std::size_t r = 0; r < j.tickOrder.size(); ++r) rank.emplace(j.npcs[j.tickOrder[r]].get(), r);
-    scheduler.reorder([&rank](const Ticker& t) {
-        auto it = rank.find(t.subject());
-        return it == rank.end() ? rank.size() : it->second;
-    });
+    scheduler.reorder(
+        [&rank](const Ticker& t) {
+            auto it = rank.find(t.subject());
+            return it == rank.end() ? rank.size() : it->second;
+        },
+        j.tickPhaseMs);
 }
 
 } // namespace game

@@ -112,6 +112,8 @@ void OriginalCampaign::saveJourney() {
 }
 
 OriginalCampaign::~OriginalCampaign() {
+    // The citizens lived on behind the menu since it opened: the journey keeps them as they end.
+    saveJourney();
     autosave_.reset();
     menuWatch_.reset();
     shownUpdate_.reset();

@@ -4,6 +4,7 @@
 #include "state/Stores.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -54,7 +55,13 @@ std::vector<const Ticker*> TickScheduler::runOrder() const {
     return out;
 }
 
-void TickScheduler::reorder(const std::function<std::size_t(const Ticker&)>& rank) {
+double TickScheduler::phaseMs() const {
+    for (const auto& g : groups_)
+        if (g->live > 0 && g->periodMs > 0) return std::fmod(loop_.nowMs() - g->startMs, g->periodMs);
+    return 0;
+}
+
+void TickScheduler::reorder(const std::function<std::size_t(const Ticker&)>& rank, double phase) {
     std::vector<Ticker*> live;
     live.reserve(liveTickers_);
     for (Ticker* t : order_)
@@ -69,6 +76,15 @@ void TickScheduler::reorder(const std::function<std::size_t(const Ticker&)>& ran
         order_.push_back(t);
     }
     restartAll();
+    if (phase > 0 && phase < periodMs_ && open_) {
+        // The first tick comes when the rest of the saved period has passed, then every period.
+        Group* raw = open_;
+        raw->startMs = loop_.nowMs() - phase;
+        raw->timer = loop_.setTimeout(periodMs_ - phase, [this, raw] {
+            raw->timer = loop_.setInterval(raw->periodMs, [this, raw] { fire(*raw); });
+            fire(*raw);
+        });
+    }
 }
 
 void TickScheduler::add(Ticker& t) {

@@ -74,12 +74,16 @@ public:
     std::size_t tickerCount() const { return liveTickers_; }
     std::size_t groupCount() const;
 
-    // The running tickers in the order they run within a period.
+    // The running tickers in start order: the order they run in within a period while they share
+    // one timer (as they do after any change of speed, and from a campaign's start).
     std::vector<const Ticker*> runOrder() const;
+    // Milliseconds since the last tick of the first running group (0 without one).
+    double phaseMs() const;
     // Puts the running tickers in the order of `rank` (lower first; equal ranks keep their
-    // current order), as a resumed game needs when its records were listed in another order than
-    // they tick in. Restarts the phase, as a change of speed does.
-    void reorder(const std::function<std::size_t(const Ticker&)>& rank);
+    // current order) in one timer whose next tick comes `phaseMs` into its period, as a resumed
+    // game needs: its records were listed in another order than they tick in, and were saved
+    // part-way through a period.
+    void reorder(const std::function<std::size_t(const Ticker&)>& rank, double phaseMs = 0);
 
 private:
     friend class Ticker;

@@ -92,19 +92,23 @@ Value stateOf(Game& g) { return Value::from_cbor(journeyDocument(captureJourney(
 // empty a little over a second after it starts, whatever the day. So besides the save after a day,
 // a save in the middle of that second, while citizens walk, decide and die in the same ticks, where
 // the order of ticks and removals shows; and the two runs are compared at points along the next day.
+// At x1 a tick comes once a second: a save 700 ms into a period must tick 300 ms after the resume,
+// not a whole period later.
 struct SavePoint {
     const char* name;
+    double speed;
     double afterMs;
+    std::vector<double> checkpoints;  // ms after the save
 };
 class JourneyResume : public ::testing::TestWithParam<SavePoint> {};
 
 TEST_P(JourneyResume, TheResumedCityGoesOnExactlyAsTheUninterruptedOne) {
-    const double checkpoints[] = {60, 120, 250, kDayMs};
+    const std::vector<double>& checkpoints = GetParam().checkpoints;
     state::resetStores();
     OriginalCampaign::clearWorlds();
     core::seedRandom(27);
     state::stores().settings.setDebugUnits(kCitizens);
-    state::stores().time.setTimeMultiplier(kSpeed);
+    state::stores().time.setTimeMultiplier(GetParam().speed);
     state::stores().region.setRegionId("dev");
 
     std::string saved;
@@ -135,7 +139,7 @@ TEST_P(JourneyResume, TheResumedCityGoesOnExactlyAsTheUninterruptedOne) {
         auto decoded = decodeJourney(saved);
         ASSERT_TRUE(decoded.journey) << decoded.error;
         restoreJourney(*decoded.journey);
-        EXPECT_EQ(state::stores().time->timeMultiplier, kSpeed);
+        EXPECT_EQ(state::stores().time->timeMultiplier, GetParam().speed);
         EXPECT_EQ(state::stores().region->regionId, "dev");
         b.buildList();
         restoreTickOrder(b.npcs->scheduler(), *decoded.journey);
@@ -155,7 +159,7 @@ TEST_P(JourneyResume, TheResumedCityGoesOnExactlyAsTheUninterruptedOne) {
     std::cout << "\n";
     ASSERT_NE(uninterrupted.back(), atSave) << "the day after the save changed nothing";
 
-    for (std::size_t k = 0; k < std::size(checkpoints); ++k) {
+    for (std::size_t k = 0; k < checkpoints.size(); ++k) {
         SCOPED_TRACE("checkpoint " + std::to_string(checkpoints[k]) + " ms after the save");
         const Value& u = uninterrupted[k];
         const Value& r = resumed[k];
@@ -164,15 +168,22 @@ TEST_P(JourneyResume, TheResumedCityGoesOnExactlyAsTheUninterruptedOne) {
         for (std::size_t i = 0; i < u["citizens"].size(); ++i)
             for (const auto& [name, v] : u["citizens"][i].items())
                 ASSERT_EQ(r["citizens"][i][name], v) << "citizen " << i << " field " << name;
-        for (const char* part : {"clock", "speed", "regionId", "random", "counts", "workshops", "sites", "tickOrder"})
-            EXPECT_EQ(r[part], u[part]) << part;
-        EXPECT_EQ(r, u);
+        // Then everything else: the clock, the speed, the region, the random state, the sites,
+        // the workshops, the tick order and its phase.
+        EXPECT_EQ(r.size(), u.size());
+        for (const auto& [part, v] : u.items()) {
+            if (part != "citizens") {
+                EXPECT_EQ(r[part], v) << part;
+            }
+        }
     }
     state::resetStores();
 }
 
 INSTANTIATE_TEST_SUITE_P(SavePoints, JourneyResume,
-                         ::testing::Values(SavePoint{"AfterADay", kDayMs}, SavePoint{"WhileTheCitizensDie", 950}),
+                         ::testing::Values(SavePoint{"AfterADay", kSpeed, kDayMs, {60, 120, 250, kDayMs}},
+                                           SavePoint{"WhileTheCitizensDie", kSpeed, 950, {60, 120, 250, kDayMs}},
+                                           SavePoint{"PartWayThroughATickAtX1", 1, 5700, {299, 300, 1300, 5000}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
