@@ -40,9 +40,13 @@ begin_journey
 red=$(wait_colour '#e00000' 240)
 e2e_click ${red% *} ${red#* }
 wait_bar " x[0-9|lI]+( |\$)" 180 region
+# The game time of each opening, to the second, from the log; the bar's clock (read by OCR, which
+# may drop a thin "1") only has to move on.
+opened_s=$(grep -oE 'Region "dev" opened: .*, at game time [0-9]+ s' "$GAME_LOG" | grep -oE '[0-9]+ s$' | tr -d ' s')
+[ -n "$opened_s" ] || e2e_fail "no game time in the log for the region's opening"
 opened=$(clock_minutes "$(e2e_screenshot region-opened)")
 [ -n "$opened" ] || e2e_fail "the clock is unreadable when the region opens"
-e2e_log "region \"dev\" opened at minute $opened"
+e2e_log "region \"dev\" opened at game time $opened_s s (the bar reads minute $opened)"
 for want in x2 x4 x8 x32; do
   speed_click
   wait_bar "$want( |\$)" 60 "speed-$want"
@@ -69,13 +73,14 @@ done
 begin=$(menu_wait_button "Begin your Journey" 30)
 [ "${at#* }" -lt "${begin#* }" ] || e2e_fail "\"Continue your Journey\" ($at) is not above \"Begin your Journey\" ($begin)"
 e2e_click ${at% *} ${at#* }
-wait_log "Journey resumed" 120
+wait_log "Journey resumed at game time [0-9]+ s, speed x32" 120
+resumed_s=$(grep -oE 'Journey resumed at game time [0-9]+ s' "$GAME_LOG" | grep -oE '[0-9]+ s$' | tr -d ' s')
+[ "$resumed_s" -gt "$opened_s" ] || e2e_fail "the resumed game time ($resumed_s s) is not later than the first opening ($opened_s s)"
 wait_bar "x32( |\$)" 180 resumed-region
 grep -q 'Region "dev" opened' "$GAME_LOG" || e2e_fail "the resumed journey did not open region \"dev\""
 resumed=$(clock_minutes "$(e2e_screenshot resumed-clock)")
 [ -n "$resumed" ] || e2e_fail "the clock is unreadable in the resumed region"
-e2e_log "resumed at minute $resumed (the region first opened at $opened, the menu was opened after $ran)"
-[ "$resumed" -gt "$opened" ] || e2e_fail "the resumed clock ($resumed) is not later than the first opening ($opened)"
+e2e_log "resumed at game time $resumed_s s, the bar at minute $resumed (first opening: $opened, before the menu: $ran)"
 e2e_key Escape
 menu_over_view menu-leave
 quit_to_desktop

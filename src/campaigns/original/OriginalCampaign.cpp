@@ -143,9 +143,9 @@ void OriginalCampaign::showScene() {
             place = RegionScene::CameraPlace{glm::vec3(c->position.x, c->position.y, c->position.z),
                                              glm::dvec3(c->target.x, c->target.y, c->target.z), c->zoom};
         region_ = std::make_unique<RegionScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds, place);
-        spdlog::info("Region \"{}\" opened: {} dwellings, {} workshops, {} resources",
+        spdlog::info("Region \"{}\" opened: {} dwellings, {} workshops, {} resources, at game time {:.0f} s",
                      state::stores().region->regionId, dwellings_->list().size(), workshops_->list().size(),
-                     resources_->list().size());
+                     resources_->list().size(), GameClock::time());
     }
     else {
         resumedCamera_.reset();  // the region camera of a resumed journey is for its region only
