@@ -8,9 +8,23 @@
 #include <optional>
 
 namespace game {
+namespace {
 
-JourneySaver::JourneySaver(std::filesystem::path file)
-    : file_(std::move(file)), worker_([this](std::stop_token stop) { run(stop); }) {}
+// The kinds' field tables name their components the first time they are asked for, and naming a
+// component is for the game thread only: ask for them here, before a worker reads or writes records.
+void prepareFieldTables() {
+    (void)NPCEntity::fieldTable();
+    (void)ResourceEntity::fieldTable();
+    (void)DwellingEntity::fieldTable();
+    (void)WorkshopEntity::fieldTable();
+}
+
+} // namespace
+
+JourneySaver::JourneySaver(std::filesystem::path file) : file_(std::move(file)) {
+    prepareFieldTables();
+    worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
+}
 
 JourneySaver::~JourneySaver() {
     flush();
