@@ -108,6 +108,22 @@ void EncodeAndWrite(benchmark::State& st) {
 }
 BENCHMARK(EncodeAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// The reading's parts: the file's checks, Brotli and CBOR to a document, and the records built
+// from it with every field checked (no worlds touched).
+void Decode(benchmark::State& st) {
+    std::string file;
+    {
+        City city;
+        file = game::encodeJourney(game::captureJourney(city.campaign->npcs().scheduler(), std::nullopt));
+    }
+    for (auto _ : st) {
+        auto d = game::decodeJourney(file);
+        if (!d.journey) st.SkipWithError(d.error.c_str());
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void Begin(benchmark::State& st) {
     {
         // Once before timing: the models and textures are cached by key for the run, so both
@@ -135,6 +151,7 @@ void Begin(benchmark::State& st) {
 BENCHMARK(Begin)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void Resume(benchmark::State& st) {
+    fs::create_directories(services().folder);
     {
         City city;  // the journey to resume: a full city, saved
         game::journeys().attach(services().folder);
@@ -151,10 +168,14 @@ void Resume(benchmark::State& st) {
         st.ResumeTiming();
         openAndSettle(*view, campaign);
         st.PauseTiming();
-        if (!campaign->resumed()) st.SkipWithError("the journey was not resumed");
+        if (!campaign->resumed()) {
+            st.SkipWithError("the journey was not resumed");
+            break;
+        }
         st.counters["citizens"] = double(game::NPCWorld().size());
-        campaign.reset();
+        campaign.reset();  // saves the journey again as it ends
         view.reset();
+        game::journeys().flush();  // that write is the ended campaign's, not the next click's
         st.ResumeTiming();
     }
     game::journeys().detach();

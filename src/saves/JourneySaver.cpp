@@ -21,7 +21,8 @@ void prepareFieldTables() {
 
 } // namespace
 
-JourneySaver::JourneySaver(std::filesystem::path file) : file_(std::move(file)) {
+JourneySaver::JourneySaver(std::filesystem::path file, std::function<void(JourneyData&&)> written)
+    : file_(std::move(file)), onWritten_(std::move(written)) {
     prepareFieldTables();
     worker_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -80,6 +81,7 @@ void JourneySaver::run(std::stop_token stop) {
             }
             if (ok) spdlog::info("Journey saved: {} citizens", snapshot.npcs.size());
             else spdlog::error("Could not save the journey: {}", error);
+            if (ok && onWritten_) onWritten_(std::move(snapshot));
             lock.lock();
             writing_ = false;
             if (ok) ++written_;
@@ -93,12 +95,18 @@ void JourneySaver::run(std::stop_token stop) {
 void JourneyStore::attach(const std::filesystem::path& folder) {
     detach();
     if (folder.empty()) return;
-    saver_ = std::make_unique<JourneySaver>(folder / kJourneyFileName);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows at the first save, with its reason
+    saver_ = std::make_unique<JourneySaver>(folder / kJourneyFileName, [this](JourneyData&& written) {
+        std::lock_guard lock(mutex_);
+        current_ = std::move(written);
+    });
     probe_ = std::jthread([this, file = saver_->file()] {
-        const JourneyRead r = readJourneyFile(file);
+        JourneyRead r = readJourneyFile(file);
         std::lock_guard lock(mutex_);
         probed_ = true;
         has_ = r.status == JourneyRead::Status::Read;
+        current_ = std::move(r.journey);
     });
 }
 
@@ -109,6 +117,7 @@ void JourneyStore::detach() {
     probed_ = false;
     has_ = false;
     resume_ = false;
+    current_.reset();
 }
 
 bool JourneyStore::hasJourney() {
@@ -120,6 +129,14 @@ std::optional<JourneyData> JourneyStore::read() {
     if (!saver_) return std::nullopt;
     if (probe_.joinable()) probe_.join();
     saver_->flush();
+    {
+        std::lock_guard lock(mutex_);
+        if (current_) {
+            auto j = std::move(current_);
+            current_.reset();  // its records become the live ones: a later resume reads the file
+            return j;
+        }
+    }
     JourneyRead r = readJourneyFile(saver_->file());
     std::lock_guard lock(mutex_);
     probed_ = true;
@@ -129,6 +146,11 @@ std::optional<JourneyData> JourneyStore::read() {
 
 void JourneyStore::save(JourneyData snapshot) {
     if (!saver_) return;
+    {
+        // Until this snapshot is written the file holds another journey; it is read again if asked.
+        std::lock_guard lock(mutex_);
+        current_.reset();
+    }
     saver_->save(std::move(snapshot));
     std::lock_guard lock(mutex_);
     // From now on the file holds (or will hold) this journey; the first save of a new campaign is

@@ -10,6 +10,7 @@
 #include "src/saves/JourneyFile.hpp"
 
 #include <condition_variable>
+#include <functional>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -18,7 +19,8 @@ namespace game {
 
 class JourneySaver {
 public:
-    explicit JourneySaver(std::filesystem::path file);
+    // `written`, when given, receives each snapshot once it is whole on disk (on the worker).
+    explicit JourneySaver(std::filesystem::path file, std::function<void(JourneyData&&)> written = {});
     ~JourneySaver();  // finishes the save in progress and the one waiting
     JourneySaver(const JourneySaver&) = delete;
     JourneySaver& operator=(const JourneySaver&) = delete;
@@ -36,6 +38,7 @@ private:
     void run(std::stop_token stop);
 
     std::filesystem::path file_;
+    std::function<void(JourneyData&&)> onWritten_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::condition_variable done_;
@@ -62,8 +65,9 @@ public:
     // The play screen's choice for the next start of the original campaign.
     void requestResume(bool resume) { resume_ = resume; }
     bool resumeRequested() const { return resume_; }
-    // Reads the journey to resume (after any save in progress). A refused file is logged, kept aside
-    // and no longer offered.
+    // The journey to resume (after any save in progress): what the file holds, read and checked
+    // at start or written since, without reading it again when that is still at hand; otherwise
+    // read now. A refused file is logged, kept aside and no longer offered.
     std::optional<JourneyData> read();
 
     void save(JourneyData snapshot);
@@ -77,6 +81,8 @@ private:
     bool probed_ = false;
     bool has_ = false;
     bool resume_ = false;
+    // The journey the file holds, as read at start or as last written; taken by a resume.
+    std::optional<JourneyData> current_;
 };
 
 JourneyStore& journeys();

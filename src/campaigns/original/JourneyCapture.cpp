@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace game {
@@ -31,13 +32,15 @@ JourneyData captureJourney(const TickScheduler& scheduler, const std::optional<J
         if (entityAs<ResourceEntity>(s) || entityAs<DwellingEntity>(s)) j.sites.push_back(s->clone());
 
     const auto& npcs = NPCWorld().entities();
-    std::unordered_map<const void*, std::size_t> npcIndex;
+    // Record to index, sorted for lookup: one allocation, where a hash map would make one per citizen.
+    std::vector<std::pair<const void*, std::size_t>> npcIndex;
+    npcIndex.reserve(npcs.size());
     j.npcs.reserve(npcs.size());
     j.decisionTargets.reserve(npcs.size());
     for (const auto& e : npcs) {
         auto live = entityAs<NPCEntity>(e);
         if (!live) continue;
-        npcIndex.emplace(live.get(), j.npcs.size());
+        npcIndex.emplace_back(live.get(), j.npcs.size());
         auto copy = std::static_pointer_cast<NPCEntity>(live->clone());
         int target = -1;
         if (copy->decision) {
@@ -50,11 +53,14 @@ JourneyData captureJourney(const TickScheduler& scheduler, const std::optional<J
         j.decisionTargets.push_back(target);
         j.npcs.push_back(std::move(copy));
     }
+    std::sort(npcIndex.begin(), npcIndex.end());
     // Each NPC ticks needs, desires, decision in a row: its first ticker gives its place.
     std::vector<bool> placed(j.npcs.size(), false);
+    j.tickOrder.reserve(j.npcs.size());
     for (const Ticker* t : scheduler.runOrder()) {
-        auto it = npcIndex.find(t->subject());
-        if (it == npcIndex.end() || placed[it->second]) continue;
+        const void* subject = t->subject();
+        auto it = std::lower_bound(npcIndex.begin(), npcIndex.end(), std::make_pair(subject, std::size_t{0}));
+        if (it == npcIndex.end() || it->first != subject || placed[it->second]) continue;
         placed[it->second] = true;
         j.tickOrder.push_back(it->second);
     }
@@ -78,7 +84,14 @@ void restoreJourney(JourneyData& j) {
         SiteWorld().add(j.sites[i]);
     }
     for (std::size_t i = 0; i < j.npcs.size(); ++i) {
-        if (i < j.npcFurther.size()) further(*j.npcs[i], j.npcFurther[i]);
+        auto& npc = *j.npcs[i];
+        if (i < j.npcFurther.size()) further(npc, j.npcFurther[i]);
+        // A snapshot names its decisions' targets by index (a decoded journey has them already).
+        if (npc.decision && !npc.decision->target) {
+            const int t = i < j.decisionTargets.size() ? j.decisionTargets[i] : -1;
+            if (t >= 0 && std::size_t(t) < j.workshops.size()) npc.decision->target = j.workshops[std::size_t(t)];
+            else npc.decision.reset();
+        }
         NPCWorld().add(j.npcs[i]);
     }
     GameClock::configurate(j.clock.time, j.clock.hoursInDay, j.clock.minutesInHour, j.clock.secondsInMinute,
