@@ -22,6 +22,8 @@ constexpr LanguageTable kEnglish{
     // updates
     {"Vellorian was installed by your system's package manager, so the game does not update itself. "
      "Please update it with your package manager (for example: sudo apt update && sudo apt upgrade)."},
+    // journey
+    {"Continue your Journey"},
 };
 
 // Note the two apostrophes: U+2019 in "d’unités" and "l’image", U+0027 in "l'échelle".
@@ -40,6 +42,8 @@ constexpr LanguageTable kFrench{
     {"Vellorian a été installé par le gestionnaire de paquets de votre système : le jeu ne se met donc pas "
      "à jour lui-même. Veuillez le mettre à jour avec votre gestionnaire de paquets (par exemple : "
      "sudo apt update && sudo apt upgrade)."},
+    // journey
+    {"Continuer votre voyage"},
 };
 
 } // namespace

@@ -34,6 +34,10 @@ struct LanguageTable {
     struct Updates {
         std::string_view packageManager;
     } updates;
+    // The play screen's button that resumes the saved journey.
+    struct Journey {
+        std::string_view continueJourney;
+    } journey;
 };
 
 const LanguageTable& englishTable();

@@ -1,6 +1,7 @@
 #include "engine/core/Random.hpp"
 
 #include <random>
+#include <sstream>
 
 namespace core {
 namespace {
@@ -20,5 +21,22 @@ std::size_t randomIndex(std::size_t size) {
 }
 
 void seedRandom(std::uint64_t seed) { engine().seed(seed); }
+
+std::string randomState() {
+    std::ostringstream out;
+    out << engine();
+    return out.str();
+}
+
+bool setRandomState(const std::string& state) {
+    std::istringstream in(state);
+    std::mt19937_64 e;
+    in >> e;
+    if (in.fail()) return false;
+    in >> std::ws;
+    if (!in.eof()) return false;  // trailing text: not a state this source wrote
+    engine() = e;
+    return true;
+}
 
 } // namespace core

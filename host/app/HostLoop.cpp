@@ -20,10 +20,12 @@
 #include "state/Stores.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <spdlog/spdlog.h>
 
 #ifdef VELLORIAN_HAS_ASSET_TABLE
@@ -155,8 +157,24 @@ int runApplication() {
     // Big textures (the world map's 8192 x 8192 pictures) go to the GPU on a thread of their own
     // with a context sharing the window's: their storage and mipmaps take far over a frame.
     render::setUploadContextFactory(render::sharedUploadContexts());
-    // From here a close request ends the process whatever the game thread is doing.
-    const CloseWatch closeWatch(window.sdl(), [] { endProcess(0); });
+    // From here a close request ends the process whatever the game thread is doing. The game is
+    // first given a moment to hand its journey to the writer (the exit then waits for the write);
+    // a game thread that does not answer in time is not waited for, and the last save stays whole.
+    std::unique_ptr<game::GameRoot> root;
+    std::atomic<game::GameRoot*> closingRoot{nullptr};
+    const CloseWatch closeWatch(window.sdl(), [&loop, &closingRoot] {
+        game::GameRoot* r = closingRoot.load();
+        if (r && r->wantsBeforeExit) {
+            auto answered = std::make_shared<std::promise<void>>();
+            auto done = answered->get_future();
+            loop.post([r, answered] {
+                r->beforeExit();
+                answered->set_value();
+            });
+            done.wait_for(std::chrono::milliseconds(1500));
+        }
+        endProcess(0);
+    });
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     loop.setWakeup([wakeEvent] {
         SDL_Event e{};
@@ -177,12 +195,12 @@ int runApplication() {
          .packageManagerNotice = [] { return std::string(state::currentLanguage().updates.packageManager); }});
     BackgroundUpdateCheck updateCheck(updateSettings(executableFolder() / kAppConfig.updater.programFile), updateDialogs);
 
-    [[maybe_unused]] game::HostContext context{loop, window, services, assetTable};
-    std::unique_ptr<game::GameRoot> root;
+    [[maybe_unused]] game::HostContext context{loop, window, services, assetTable, dataFolder};
 #ifdef VELLORIAN_HAS_GAME
     {
         const double began = clock.nowMs();
         root = game::createGameRoot(context);
+        closingRoot = root.get();
         spdlog::info("Game created in {:.0f} ms", clock.nowMs() - began);
     }
 #endif
@@ -232,6 +250,7 @@ int runApplication() {
             window.swap();
         }
     }
+    if (root) loop.dispatch([&] { root->beforeExit(); });
     endProcess(closed ? 0 : loop.exitCode());
 }
 

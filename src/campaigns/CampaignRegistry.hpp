@@ -43,6 +43,8 @@ public:
     virtual bool ready() const { return true; }
     // The interface over the view, drawn with ImGui while the menu is hidden.
     virtual void drawInterface(const ui::Rect& window) { (void)window; }
+    // The game is about to end: hand what must outlive it to its writer (the exit waits for that).
+    virtual void beforeExit() {}
 };
 
 class CampaignRegistry {

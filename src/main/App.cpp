@@ -5,6 +5,7 @@
 #include "src/loading/MainLoading.hpp"
 #include "src/main/Campaigns.hpp"
 #include "src/main/KeyNames.hpp"
+#include "src/saves/JourneySaver.hpp"
 #include "state/Stores.hpp"
 
 #include <spdlog/spdlog.h>
@@ -49,6 +50,8 @@ App::App(HostContext& context)
     // The menu's loops decode beside the splash, so the menu's first show does not wait for them.
     sounds_.preload({MenuStage::kMenuLoop, MenuStage::kRegionTheme});
     registerCampaigns(registry_);
+    // The saved journey beside the settings; the play screen offers it once it has been checked.
+    journeys().attach(context.dataFolder);
     overlay_.onKey([this](const SDL_Event& e, bool fieldHadKeyboard) {
         if (menu_) handleMenuKey(e, fieldHadKeyboard);
     });
@@ -61,6 +64,10 @@ App::~App() {
     menu_.reset();
     game_.reset();
     views_.reset();
+}
+
+void App::beforeExit() {
+    if (game_) game_->beforeExit();
 }
 
 void App::buildStages() {
@@ -134,6 +141,7 @@ void App::drawFrame(const core::FrameTiming& timing) {
     }
     overlay_.endFrame();
     firstFrameShown_ = true;
+    wantsBeforeExit = game_ && game_->scene();
     // The interface animates (fades, pulse, hovers), so every frame asks for the next.
     context_.loop.requestFrame();
     stats_.stats().frameEnd(context_.loop.nowMs());

@@ -33,6 +33,7 @@ public:
 
     void handleEvent(const SDL_Event& event) override;
     void drawFrame(const core::FrameTiming& timing) override;
+    void beforeExit() override;
 
 private:
     void buildStages();

@@ -25,6 +25,7 @@ public:
     explicit OriginalCampaignScene(const OriginalCampaignDesc& desc) : campaign_(desc) {}
     bool ready() const override { return campaign_.ready(); }
     void drawInterface(const ui::Rect& window) override { campaign_.drawInterface(window); }
+    void beforeExit() override { campaign_.saveJourney(); }
 
 private:
     OriginalCampaign campaign_;

@@ -31,6 +31,10 @@ public:
     bool loading() const { return scene_ && !scene_->ready(); }
     // The campaign's interface layer, while the menu is hidden.
     void drawInterface(const ui::Rect& window);
+    // The game is about to end: the campaign saves what it keeps.
+    void beforeExit() {
+        if (scene_) scene_->beforeExit();
+    }
 
 private:
     void sync();

@@ -26,8 +26,8 @@ int srcRank(const std::string& path) {
     static const std::pair<const char*, int> areas[] = {
         {"src/clock/", 0},    {"src/audio/", 0},   {"src/packages/", 0}, {"src/models/", 0},
         {"src/view/", 1},     {"src/terrains/", 2}, {"src/hud/", 2},     {"src/loading/", 2},
-        {"src/entities/", 2}, {"src/menu/", 3},    {"src/campaigns/", 3}, {"src/stages/", 4},
-        {"src/main/", 5}};
+        {"src/entities/", 2}, {"src/saves/", 3},   {"src/menu/", 4},    {"src/campaigns/", 4},
+        {"src/stages/", 5},   {"src/main/", 6}};
     for (const auto& [prefix, r] : areas)
         if (path.rfind(prefix, 0) == 0) return r;
     return -1;

@@ -151,6 +151,8 @@ TEST(LanguageTables, CurrentTableFollowsTheSettingAndFallsBackToEnglish) {
     EXPECT_EQ(state::currentLanguage().settings.inputs.renderResolution, "Mise à l'échelle de la résolution");
     EXPECT_EQ(state::currentLanguage().time.todNames.afternoon, "Nona hora");
     EXPECT_TRUE(state::currentLanguage().updates.packageManager.starts_with("Vellorian a été installé"));
+    EXPECT_EQ(state::currentLanguage().journey.continueJourney, "Continuer votre voyage");
+    EXPECT_EQ(state::languageTable("en").journey.continueJourney, "Continue your Journey");
     settings.setLanguage("de");
     EXPECT_EQ(state::currentLanguage()._id, "en");
     EXPECT_EQ(state::languageTable("en").time.todNames.afternoon, state::languageTable("fr").time.todNames.afternoon);

@@ -1,5 +1,8 @@
 #include "src/campaigns/original/OriginalCampaign.hpp"
 
+#include "src/campaigns/original/JourneyCapture.hpp"
+#include "src/saves/JourneySaver.hpp"
+
 #include "engine/core/Random.hpp"
 #include "src/clock/GameClock.hpp"
 #include "src/entities/Factories.hpp"
@@ -60,12 +63,25 @@ OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
     root_->name = "OriginalCampaign";
     root_->visible = false;
     desc_.view->scene().add(root_);
-    seed();
+    std::optional<JourneyData> journey;
+    if (journeys().resumeRequested()) {
+        journeys().requestResume(false);
+        journey = journeys().read();
+    }
+    if (journey) {
+        restoreJourney(*journey);
+        resumed_ = true;
+        resumedCamera_ = journey->camera;
+        spdlog::info("Journey resumed at game time {:.0f} s, speed x{}", GameClock::time(), state::stores().time->timeMultiplier);
+    } else {
+        seed();
+    }
     spdlog::info("Campaign \"original\" started: {} NPCs, {} sites, {} workshops", NPCWorld().size(),
                  SiteWorld().size(), WorkshopWorld().size());
     npcs_ = std::make_unique<NPCList>(NPCListDesc{.appearance = [this](const std::shared_ptr<NPCEntity>& npc) {
         return std::unique_ptr<NPCAppearanceBase>(std::make_unique<NPCAppearance>(entityView_, npcBodies_, npc));
     }});
+    if (journey) restoreTickOrder(npcs_->scheduler(), *journey);
     dwellings_ = std::make_unique<DwellingList>(entityView_, &dwellingSource);
     workshops_ = std::make_unique<WorkshopList>(entityView_, &workshopSource);
     resources_ = std::make_unique<ResourceList>(entityView_, &resourceSource);
@@ -73,9 +89,35 @@ OriginalCampaign::OriginalCampaign(const OriginalCampaignDesc& desc)
     regionWatch_ = state::watch({&region}, [&region] { return region->regionId.empty(); }, [this] { showScene(); });
     showScene();
     shownUpdate_ = desc_.view->onUpdate([this](double) { root_->visible = ready(); });
+    auto& menu = state::stores().menu;
+    menuWatch_ = state::watch({&menu}, [&menu] { return menu->inMainMenu; }, [this, &menu] {
+        if (menu->inMainMenu) saveJourney();
+    });
+    // The game view runs its updates only while the campaign is played, so this counts play time.
+    autosave_ = desc_.view->onUpdate([this](double dt) {
+        playedSeconds_ += dt;
+        if (playedSeconds_ >= kAutosaveSeconds) saveJourney();
+    });
+}
+
+std::optional<JourneyCamera> OriginalCampaign::regionCamera() const {
+    if (!region_) return std::nullopt;
+    auto& cam = region_->camera().camera();
+    const glm::dvec3 t = region_->controls().target();
+    return JourneyCamera{{cam.position.x, cam.position.y, cam.position.z}, {t.x, t.y, t.z}, cam.zoom};
+}
+
+void OriginalCampaign::saveJourney() {
+    playedSeconds_ = 0;
+    if (!journeys().attached()) return;
+    journeys().save(captureJourney(npcs_->scheduler(), regionCamera()));
 }
 
 OriginalCampaign::~OriginalCampaign() {
+    // The citizens lived on behind the menu since it opened: the journey keeps them as they end.
+    saveJourney();
+    autosave_.reset();
+    menuWatch_.reset();
     shownUpdate_.reset();
     regionWatch_.reset();
     world_.reset();
@@ -98,12 +140,19 @@ void OriginalCampaign::showScene() {
     world_.reset();
     region_.reset();
     if (inRegion) {
-        region_ = std::make_unique<RegionScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
-        spdlog::info("Region \"{}\" opened: {} dwellings, {} workshops, {} resources",
+        std::optional<RegionScene::CameraPlace> place;
+        if (auto c = std::exchange(resumedCamera_, std::nullopt))
+            place = RegionScene::CameraPlace{glm::vec3(c->position.x, c->position.y, c->position.z),
+                                             glm::dvec3(c->target.x, c->target.y, c->target.z), c->zoom};
+        region_ = std::make_unique<RegionScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds, place);
+        spdlog::info("Region \"{}\" opened: {} dwellings, {} workshops, {} resources, at game time {:.0f} s",
                      state::stores().region->regionId, dwellings_->list().size(), workshops_->list().size(),
-                     resources_->list().size());
+                     resources_->list().size(), GameClock::time());
     }
-    else world_ = std::make_unique<WorldScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
+    else {
+        resumedCamera_.reset();  // the region camera of a resumed journey is for its region only
+        world_ = std::make_unique<WorldScene>(*desc_.view, *root_, *desc_.loader, desc_.sounds);
+    }
 }
 
 void OriginalCampaign::drawInterface(const ui::Rect& window) {

@@ -11,6 +11,7 @@
 #include "src/entities/npc/NPCList.hpp"
 #include "src/entities/npc/appearance/NPCBodies.hpp"
 #include "src/hud/CampaignInterface.hpp"
+#include "src/saves/JourneyData.hpp"
 
 #include <memory>
 
@@ -35,6 +36,13 @@ public:
     // Clears CommonWorld, SiteWorld, NPCWorld and WorkshopWorld, in this order (its end).
     static void clearWorlds();
 
+    // Journeys: the campaign resumes the saved journey instead of beginning anew when the play
+    // screen asked for it; it saves when the menu opens over it, every five minutes of play and
+    // before the game ends. The snapshot is taken here; a worker writes it.
+    static constexpr double kAutosaveSeconds = 300;
+    bool resumed() const { return resumed_; }
+    void saveJourney();
+
     bool ready() const;
     // The entity labels over the view, then the campaign bar.
     void drawInterface(const ui::Rect& window);
@@ -48,6 +56,7 @@ public:
 
 private:
     void showScene();
+    std::optional<JourneyCamera> regionCamera() const;
 
     OriginalCampaignDesc desc_;
     // Everything the campaign draws, hidden while the loading scene stands in for it.
@@ -62,6 +71,11 @@ private:
     std::unique_ptr<RegionScene> region_;
     CampaignInterface interface_;
     core::Connection regionWatch_, shownUpdate_;
+    // Journeys
+    bool resumed_ = false;
+    std::optional<JourneyCamera> resumedCamera_;  // for the first region scene of a resumed journey
+    double playedSeconds_ = 0;                    // since the last save
+    core::Connection menuWatch_, autosave_;
 };
 
 } // namespace game

@@ -16,8 +16,17 @@ public:
 
     // The terrain goes under `root`.
     RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, SoundBank* sounds);
+    // A resumed journey's region: the camera where the player left it.
+    struct CameraPlace {
+        glm::vec3 position;
+        glm::dvec3 target;
+        double zoom;
+    };
+    RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader, SoundBank* sounds,
+                const std::optional<CameraPlace>& place);
     bool ready() const { return terrain_.ready(); }
     RTSCamera& camera() { return camera_; }
+    const RTSControls& controls() const { return controls_; }
 
 private:
     SceneSounds sounds_;

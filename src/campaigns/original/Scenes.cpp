@@ -39,9 +39,14 @@ WorldScene::WorldScene(SceneView& view, render::Node& root, assets::AssetLoader&
 
 RegionScene::RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
                          SoundBank* sounds)
+    : RegionScene(view, root, loader, sounds, std::nullopt) {}
+
+RegionScene::RegionScene(SceneView& view, render::Node& root, assets::AssetLoader& loader,
+                         SoundBank* sounds, const std::optional<CameraPlace>& place)
     : sounds_(sounds, {{"region-loop", kLoop}}, {{"region-theme", kTheme}}),
-      camera_(view, {.position = glm::vec3(90, 100, 90), .zoom = 100}),
-      controls_(view, {.enableRotate = false, .minZoom = 50, .maxZoom = 200}),
+      camera_(view, {.position = place ? place->position : glm::vec3(90, 100, 90), .zoom = place ? place->zoom : 100}),
+      controls_(view, {.enableRotate = false, .minZoom = 50, .maxZoom = 200,
+                       .target = place ? std::optional<glm::dvec3>(place->target) : std::nullopt}),
       sun_(view),
       terrain_(root, loader, kTerrainSize) {}
 

@@ -4,6 +4,7 @@
 #include "state/Stores.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace game {
 
@@ -45,6 +46,46 @@ TickScheduler::~TickScheduler() {
 }
 
 std::size_t TickScheduler::groupCount() const { return groups_.size(); }
+
+std::vector<const Ticker*> TickScheduler::runOrder() const {
+    std::vector<const Ticker*> out;
+    out.reserve(liveTickers_);
+    for (const Ticker* t : order_)
+        if (t && t->group_) out.push_back(t);
+    return out;
+}
+
+double TickScheduler::phaseMs() const {
+    for (const auto& g : groups_)
+        if (g->live > 0 && g->periodMs > 0) return std::fmod(loop_.nowMs() - g->startMs, g->periodMs);
+    return 0;
+}
+
+void TickScheduler::reorder(const std::function<std::size_t(const Ticker&)>& rank, double phase) {
+    std::vector<Ticker*> live;
+    live.reserve(liveTickers_);
+    for (Ticker* t : order_)
+        if (t) live.push_back(t);
+    std::vector<std::pair<std::size_t, Ticker*>> keyed;
+    keyed.reserve(live.size());
+    for (Ticker* t : live) keyed.emplace_back(rank(*t), t);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    order_.clear();
+    for (auto& [r, t] : keyed) {
+        t->order_ = static_cast<std::uint32_t>(order_.size());
+        order_.push_back(t);
+    }
+    restartAll();
+    if (phase > 0 && phase < periodMs_ && open_) {
+        // The first tick comes when the rest of the saved period has passed, then every period.
+        Group* raw = open_;
+        raw->startMs = loop_.nowMs() - phase;
+        raw->timer = loop_.setTimeout(periodMs_ - phase, [this, raw] {
+            raw->timer = loop_.setInterval(raw->periodMs, [this, raw] { fire(*raw); });
+            fire(*raw);
+        });
+    }
+}
 
 void TickScheduler::add(Ticker& t) {
     t.order_ = static_cast<std::uint32_t>(order_.size());

@@ -17,6 +17,7 @@
 #include "engine/core/Signal.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     bool running() const { return group_ != nullptr; }
     // Called once per period.
     virtual void tick() = 0;
+    // What the ticker ticks for (an NPC record), so that a saved game can note and restore the
+    // order in which tickers run; null when it ticks for nothing in particular.
+    virtual const void* subject() const { return nullptr; }
 
 protected:
     // The bytes tick() reads, fetched ahead while the tickers before it run.
@@ -69,6 +73,17 @@ public:
     double periodMs() const { return periodMs_; }
     std::size_t tickerCount() const { return liveTickers_; }
     std::size_t groupCount() const;
+
+    // The running tickers in start order: the order they run in within a period while they share
+    // one timer (as they do after any change of speed, and from a campaign's start).
+    std::vector<const Ticker*> runOrder() const;
+    // Milliseconds since the last tick of the first running group (0 without one).
+    double phaseMs() const;
+    // Puts the running tickers in the order of `rank` (lower first; equal ranks keep their
+    // current order) in one timer whose next tick comes `phaseMs` into its period, as a resumed
+    // game needs: its records were listed in another order than they tick in, and were saved
+    // part-way through a period.
+    void reorder(const std::function<std::size_t(const Ticker&)>& rank, double phaseMs = 0);
 
 private:
     friend class Ticker;

@@ -22,6 +22,7 @@ class NeedsTicker final : public Ticker {
 public:
     explicit NeedsTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
+    const void* subject() const override { return entity_.get(); }
 
 private:
     std::shared_ptr<NPCEntity> entity_;
@@ -32,6 +33,7 @@ class DesiresTicker final : public Ticker {
 public:
     explicit DesiresTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
+    const void* subject() const override { return entity_.get(); }
 
 private:
     std::shared_ptr<NPCEntity> entity_;
@@ -42,6 +44,7 @@ class DecisionTicker final : public Ticker {
 public:
     explicit DecisionTicker(std::shared_ptr<NPCEntity> entity) : entity_(std::move(entity)) { setHotData(hotSpan(*entity_)); }
     void tick() override;
+    const void* subject() const override { return entity_.get(); }
 
 private:
     std::shared_ptr<NPCEntity> entity_;

@@ -1,6 +1,8 @@
 #include "src/menu/screens/PlayMenu.hpp"
 
 #include "src/menu/widgets/Columns.hpp"
+#include "src/saves/JourneySaver.hpp"
+#include "state/Language.hpp"
 #include "state/Stores.hpp"
 
 namespace game {
@@ -12,6 +14,15 @@ void PlayMenu::choose(std::string_view campaignId) {
 }
 
 void PlayMenu::resume() { state::stores().menu.setInMainMenu(false); }
+
+void PlayMenu::continueJourney() {
+    journeys().requestResume(true);
+    choose(kMain.id);
+}
+
+bool PlayMenu::offersJourney() {
+    return state::stores().campaign->campaignId != kMain.id && journeys().hasJourney();
+}
 
 bool PlayMenu::offersContinue() { return !state::stores().campaign->campaignId.empty(); }
 
@@ -36,9 +47,14 @@ void PlayMenu::draw(ui::Flow& body) {
                     "resilience. A gripping real-time strategy campaign that takes you on an extraordinary journey from "
                     "the forgotten villages to the hallowed halls of power.");
     const std::vector<Campaign> offered = campaigns();
+    if (offersJourney() && buttons_(columns, state::currentLanguage().journey.continueJourney)) continueJourney();
     for (std::size_t i = 0; i < offered.size(); ++i) {
         if (i == 1) menu::title(columns, "Development (enabled by debug)");
-        if (buttons_(columns, offered[i].label)) choose(offered[i].id);
+        if (buttons_(columns, offered[i].label)) {
+            // A new journey: the saved one stays whole until this campaign's first save replaces it.
+            if (offered[i].id == kMain.id) journeys().requestResume(false);
+            choose(offered[i].id);
+        }
     }
 }
 

@@ -28,10 +28,15 @@ public:
     static void choose(std::string_view campaignId);
     // Back to the running campaign, unchanged.
     static void resume();
+    // Starts the main campaign from the saved journey.
+    static void continueJourney();
 
     // What the screen offers now: "Continue" while a campaign runs; the development scenes while
     // debugging.
     static bool offersContinue();
+    // "Continue your Journey": while a checked journey is saved and the main campaign is not running
+    // (then "Continue" goes back to it, and its journey is the one just saved).
+    static bool offersJourney();
     static std::vector<Campaign> campaigns();
 
     void draw(ui::Flow& body);
