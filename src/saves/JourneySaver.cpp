@@ -36,10 +36,13 @@ JourneySaver::~JourneySaver() {
 void JourneySaver::save(JourneyData snapshot) {
     std::unique_lock lock(mutex_);
     pending_ = std::move(snapshot);
+    const std::uint64_t mine = ++handedOver_;
     wake_.notify_all();
     // The exit path may run right after this returns (Quit just after the menu's save): the worker
-    // must already be inside its guard, or the exit would not wait for this snapshot.
-    done_.wait(lock, [this] { return guarded_; });
+    // must already have taken this snapshot inside its guard, or the exit would not wait for it.
+    // (Waiting on "the worker is inside its guard" instead missed a write that failed at once: the
+    // worker had left the guard again before this thread woke, and the wait never ended.)
+    done_.wait(lock, [&] { return taken_ >= mine; });
 }
 
 void JourneySaver::flush() {
@@ -65,12 +68,12 @@ void JourneySaver::run(std::stop_token stop) {
         }
         const core::CompleteBeforeExit whole;
         std::unique_lock lock(mutex_);
-        guarded_ = true;
-        done_.notify_all();
         while (pending_) {
             JourneyData snapshot = std::move(*pending_);
             pending_.reset();
+            taken_ = handedOver_;
             writing_ = true;
+            done_.notify_all();
             lock.unlock();
             std::string error;
             bool ok = false;
@@ -87,7 +90,6 @@ void JourneySaver::run(std::stop_token stop) {
             if (ok) ++written_;
             lastError_ = ok ? std::string() : error;
         }
-        guarded_ = false;
         done_.notify_all();
     }
 }

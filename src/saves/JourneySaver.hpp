@@ -10,6 +10,7 @@
 #include "src/saves/JourneyFile.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <filesystem>
 #include <mutex>
@@ -43,7 +44,9 @@ private:
     std::condition_variable_any wake_;
     std::condition_variable done_;
     std::optional<JourneyData> pending_;
-    bool guarded_ = false;  // the worker is inside its exit guard and will take `pending_`
+    // Snapshots handed over, and how many of them the worker has taken inside its exit guard (it
+    // always takes the newest, which stands for every one before it).
+    std::uint64_t handedOver_ = 0, taken_ = 0;
     bool writing_ = false;
     std::size_t written_ = 0;
     std::string lastError_;
