@@ -1,5 +1,7 @@
 #include "src/models/ModelAssets.hpp"
 
+#include "engine/render/RendererDesc.hpp"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -110,6 +112,22 @@ std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, 
     g->markChanged();
     built.emplace(std::move(key), g);
     return g;
+}
+
+void DrawableGeometry::make(const assets::ModelHandle& model, std::string_view node) {
+    geometry = geometryFor(model, node);
+    if (!geometry || geometry->hasBvh()) return;
+    version = geometry->version();
+    tree = geometry->makeBvh();
+    const render::RendererDesc drawing;
+    if (geometry->triangleCount() >= drawing.chunkTriangles)
+        layout = std::make_shared<const render::ChunkLayout>(render::layoutChunks(*geometry, drawing.trianglesPerChunk));
+}
+
+void DrawableGeometry::adopt() {
+    if (!geometry) return;
+    if (tree) geometry->adoptBvh(std::move(tree), version);
+    if (layout) geometry->setChunkLayout(std::move(layout));
 }
 
 } // namespace game

@@ -12,9 +12,12 @@
 // 2 M-triangle terrain is held once and its ray-cast tree, built on the shared geometry, is built
 // once.
 #include "engine/assets/AssetLoader.hpp"
+#include "engine/render/picking/MeshBvh.hpp"
+#include "engine/render/scene/ChunkLayout.hpp"
 #include "engine/render/scene/Geometry.hpp"
 #include "engine/render/textures/Texture.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -41,5 +44,20 @@ std::shared_ptr<const assets::Image> packAlpha(const assets::Image* rgb, const a
 // when the model is not ready or has no such node. May be called on a worker (a big mesh takes a
 // tenth of a second or more to join).
 std::shared_ptr<render::Geometry> geometryFor(const assets::ModelHandle& model, std::string_view node);
+
+// A big model node made ready to draw and to ray-cast without freezing the game thread: make() runs
+// on a loader worker and builds the geometry, its ray-cast tree and, for a mesh the renderer splits
+// into chunks, its drawing layout (a geometry made before keeps its own); adopt() runs on the game
+// thread and hands the tree and the layout to the geometry, which owns them from then on.
+struct DrawableGeometry {
+    std::shared_ptr<render::Geometry> geometry;  // null when the model has no such node
+    std::uint64_t version = 0;
+    std::unique_ptr<render::MeshBvh> tree;
+    std::shared_ptr<const render::ChunkLayout> layout;
+    ~DrawableGeometry() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
+
+    void make(const assets::ModelHandle& model, std::string_view node);
+    void adopt();
+};
 
 } // namespace game

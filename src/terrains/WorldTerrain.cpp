@@ -1,8 +1,6 @@
 #include "src/terrains/WorldTerrain.hpp"
 
 #include "engine/render/Renderer.hpp"
-#include "engine/render/picking/MeshBvh.hpp"
-#include "engine/render/scene/ChunkLayout.hpp"
 #include "src/models/ModelAssets.hpp"
 #include "src/view/cameras/CameraFocus.hpp"
 
@@ -61,29 +59,14 @@ void WorldTerrain::build() {
     // once for the run), its drawing layout and the packed normal and occlusion map are made on a
     // worker while the loading scene keeps turning; the tree is ready for the first focus ray when
     // the mesh appears, and the first frame that draws the mesh only sends it to the GPU.
-    struct Made {
-        std::shared_ptr<render::Geometry> geometry;
-        std::uint64_t version = 0;
-        std::unique_ptr<render::MeshBvh> tree;
-        std::shared_ptr<const render::ChunkLayout> layout;
+    struct Made : DrawableGeometry {
         std::shared_ptr<const assets::Image> packed;
-        ~Made() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
     };
     auto made = std::make_shared<Made>();
     loader_.background([made, model = model_, normal = normal_->value()->image, ao = ao_->value()->image,
                         alive = lifetime_.watch(), this]() -> std::function<void()> {
-        made->geometry = geometryFor(model, kNode);
-        if (made->geometry) {
-            made->version = made->geometry->version();
-            // A geometry kept from an earlier world map has its tree and its GPU copy already.
-            if (!made->geometry->hasBvh()) {
-                made->tree = made->geometry->makeBvh();
-                const render::RendererDesc drawing;
-                if (made->geometry->triangleCount() >= drawing.chunkTriangles)
-                    made->layout = std::make_shared<const render::ChunkLayout>(
-                        render::layoutChunks(*made->geometry, drawing.trianglesPerChunk));
-            }
-        }
+        // A geometry kept from an earlier world map has its tree and its GPU copy already.
+        made->make(model, kNode);
         made->packed = packAlpha(normal.get(), ao.get());
         return [made, alive, this] {
             if (!made->geometry) {
@@ -91,8 +74,7 @@ void WorldTerrain::build() {
                 return;
             }
             // The geometry owns the tree from here on, whether or not this terrain is still there.
-            made->geometry->adoptBvh(std::move(made->tree), made->version);
-            if (made->layout) made->geometry->setChunkLayout(std::move(made->layout));
+            made->adopt();
             if (alive.alive()) finish(made->geometry, std::move(made->packed));
         };
     });

@@ -1,8 +1,5 @@
 #include "src/campaigns/dev/TerrainEditor.hpp"
 
-#include "engine/render/Renderer.hpp"
-#include "engine/render/picking/MeshBvh.hpp"
-#include "engine/render/scene/ChunkLayout.hpp"
 #include "engine/render/picking/Raycaster.hpp"
 #include "src/entities/Factories.hpp"
 #include "src/models/ModelAssets.hpp"
@@ -38,35 +35,16 @@ void TerrainEditor::build() {
     // The 2 M-triangle tree takes a worker about half a second, and the drawing layout of its
     // chunks a while more (once for the run: the world map shares the geometry); on the game
     // thread they would freeze the loading scene meanwhile.
-    struct Made {
-        std::shared_ptr<render::Geometry> geometry;
-        std::uint64_t version = 0;
-        std::unique_ptr<render::MeshBvh> tree;
-        std::shared_ptr<const render::ChunkLayout> layout;
-        ~Made() { tree.reset(); }  // an unadopted tree goes before the geometry it reads
-    };
-    auto made = std::make_shared<Made>();
+    auto made = std::make_shared<DrawableGeometry>();
     loader_.background([made, model = model_, alive = lifetime_.watch(), this]() -> std::function<void()> {
-        made->geometry = geometryFor(model, kNode);
-        if (made->geometry) {
-            made->version = made->geometry->version();
-            // A geometry the world map made before has its tree and its drawing layout already.
-            if (!made->geometry->hasBvh()) {
-                made->tree = made->geometry->makeBvh();
-                const render::RendererDesc drawing;
-                if (made->geometry->triangleCount() >= drawing.chunkTriangles)
-                    made->layout = std::make_shared<const render::ChunkLayout>(
-                        render::layoutChunks(*made->geometry, drawing.trianglesPerChunk));
-            }
-        }
+        made->make(model, kNode);
         return [made, alive, this] {
             if (!made->geometry) {
                 spdlog::error("Terrain editor: the world model has no node {}", kNode);
                 if (alive.alive()) failed_ = true;
                 return;
             }
-            made->geometry->adoptBvh(std::move(made->tree), made->version);
-            if (made->layout) made->geometry->setChunkLayout(std::move(made->layout));
+            made->adopt();
             if (alive.alive()) finish(made->geometry);
         };
     });
