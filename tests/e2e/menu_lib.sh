@@ -141,9 +141,17 @@ menu_wait_button() {
   e2e_fail "no button \"$pattern\" within ${timeout}s; buttons: $(menu_buttons "$shot" | cut -d' ' -f3- | tr '\n' '|')"
 }
 
+# Clicks the button whose label matches $1 once it stands still: a screen's card grows and slides in
+# when it opens, and a click at where the button was a frame ago can miss it.
 menu_click_button() {
-  local at
-  at=$(menu_wait_button "$1" "${2:-30}")
+  local at last="" deadline=$((SECONDS + ${2:-30}))
+  while :; do
+    at=$(menu_wait_button "$1" $((deadline > SECONDS ? deadline - SECONDS : 1)))
+    [ "$at" = "$last" ] && break
+    e2e_before $deadline || break
+    last="$at"
+    sleep 0.3
+  done
   e2e_click ${at% *} ${at#* }
 }
 
