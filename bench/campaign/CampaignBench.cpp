@@ -130,6 +130,16 @@ void report(benchmark::State& state, Crowd& crowd) {
     }
 }
 
+// The benchmark's frames with each pass ended by a wait for the GL, reported pass by pass.
+void profiledFrames(benchmark::State& state, Crowd& crowd) {
+    render::FrameProfile profile;
+    crowd.view.renderer()->settings().profile = &profile;
+    for (auto _ : state) crowd.frame();
+    crowd.view.renderer()->settings().profile = nullptr;
+    bench_support::reportPasses(state, profile);
+    report(state, crowd);
+}
+
 void BM_RegionDevFrame(benchmark::State& state) {
     Crowd crowd(int(state.range(0)), "dev", state.range(1) != 0, 1);
     if (!crowd.campaign->ready()) {
@@ -156,12 +166,7 @@ void BM_RegionDevPasses(benchmark::State& state) {
         return;
     }
     crowd.warmUp();
-    render::FrameProfile profile;
-    crowd.view.renderer()->settings().profile = &profile;
-    for (auto _ : state) crowd.frame();
-    crowd.view.renderer()->settings().profile = nullptr;
-    bench_support::reportPasses(state, profile);
-    report(state, crowd);
+    profiledFrames(state, crowd);
 }
 BENCHMARK(BM_RegionDevPasses)
     ->ArgNames({"npcs", "smaa"})
@@ -313,12 +318,7 @@ void BM_WorldMapPasses(benchmark::State& state) {
     crowd.warmUp();
     crowd.view.renderer()->settings().pointLightLists = state.range(1) == 2;
     crowd.frame();
-    render::FrameProfile profile;
-    crowd.view.renderer()->settings().profile = &profile;
-    for (auto _ : state) crowd.frame();
-    crowd.view.renderer()->settings().profile = nullptr;
-    bench_support::reportPasses(state, profile);
-    report(state, crowd);
+    profiledFrames(state, crowd);
     state.counters["pointLitParts"] = double(crowd.view.renderer()->stats().pointLitParts);
     state.counters["chunksDrawn"] = double(crowd.view.renderer()->stats().chunksDrawn);
 }
